@@ -87,6 +87,7 @@ void FileListBox::Show(const FilePath& folder, const QList<FilePath>& names)
             item(static_cast<int>(i))->setData(kNameRole, names[i].Bytes());
     }
     setCurrentRow(-1);
+    emit Listed();
 }
 
 void FileListBox::Refresh()

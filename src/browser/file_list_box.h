@@ -21,6 +21,9 @@ public:
     static QString MediaPattern() { return QStringLiteral("*.mp3;*.wav;*.wmv;*.mid;*.wma"); }
 
     explicit FileListBox(QWidget* parent = nullptr);
+    // Quiet from here on: the list's own parts go after this and would
+    // otherwise report the selection of a list half taken apart.
+    ~FileListBox() override { blockSignals(true); }
 
     FilePath Path() const { return path_; }
     // Lists `folder` and clears the selection; false (and nothing changed)
@@ -60,6 +63,8 @@ signals:
     // A double-click anywhere in the list, after the list has selected the
     // entry under the pointer.
     void DoubleClicked();
+    // The entries were listed anew (Show).
+    void Listed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -61,9 +61,11 @@ void AttachToDesktop(Form2& form, QDBusConnection session)
         }
         auto* inhibitor = new SleepInhibitor(session, QDBusConnection::systemBus(), &form);
         MediaEngine& engine = form.Engine();
-        QObject::connect(&form.Timer1(), &QTimer::timeout, inhibitor, [inhibitor, &engine] {
+        const auto follow = [inhibitor, &engine] {
             inhibitor->SetPlaying(engine.State() == MediaEngine::PlayState::Playing);
-        });
+        };
+        QObject::connect(&engine, &MediaEngine::StateChanged, inhibitor, follow);
+        follow();
         QObject::connect(&form, &Form2::Unloading, inhibitor, [inhibitor] { inhibitor->SetPlaying(false); });
     });
 }

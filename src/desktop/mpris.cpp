@@ -211,8 +211,12 @@ void Mpris::OpenUri(const QString& uri)
 
 void Mpris::seekTo(double seconds)
 {
-    if (!engine_.SetCurrentPosition(seconds))
-        return;
+    // The engine says it moved (OnPositionJumped).
+    engine_.SetCurrentPosition(seconds);
+}
+
+void Mpris::OnPositionJumped()
+{
     const double position = engine_.CurrentPosition();
     watch_.Reset(position, clockSeconds(), engine_.State() == MediaEngine::PlayState::Playing);
     emit Seeked(ToMicroseconds(position));

@@ -133,9 +133,11 @@ public:
     double MaximumRate() const;
 
     // Looks again at the engine and the controls, and tells what changed
-    // since the last look: properties by PropertiesChanged, a jump of the
-    // position by Seeked. Nothing changed, nothing told.
+    // since the last look: properties by PropertiesChanged, a file started
+    // again from its beginning by Seeked. Nothing changed, nothing told.
     void Refresh();
+    // The engine's position was moved: told by Seeked.
+    void OnPositionJumped();
 
 signals:
     // `changed` holds the new values of the properties of `interface` that

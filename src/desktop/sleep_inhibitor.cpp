@@ -61,8 +61,7 @@ SleepInhibitor::~SleepInhibitor()
 
 void SleepInhibitor::SetPlaying(bool playing)
 {
-    // Refused by every way: asked again only when playing starts anew, not
-    // on every beat of the window's timer for as long as it plays.
+    // Refused by every way: asked again only when playing starts anew.
     if (!playing)
         refused_ = false;
     wanted_ = playing;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace corvan {
 namespace {
@@ -131,6 +133,65 @@ double Seconds(gint64 nanoseconds)
     return static_cast<double>(nanoseconds) / GST_SECOND;
 }
 
+// How long a sound output that went away is waited for before the file is
+// given up as stopped.
+constexpr std::chrono::milliseconds kOutputGrace{3000};
+constexpr std::chrono::milliseconds kReopenEvery{250};
+
+// The sound server takes a text property (the stream's name is the title)
+// of 64 KiB at most and drops the connection over a longer one. Texts in
+// the tags that reach the output are cut well below, at a character's
+// boundary; the window still gets the whole tags from the bus.
+constexpr gsize kOutputTagBytes = 1024;
+
+QByteArray CutUtf8(const char* text, gsize bytes)
+{
+    const gchar* end = text + bytes;
+    g_utf8_validate(text, static_cast<gssize>(bytes), &end);
+    return QByteArray(text, static_cast<qsizetype>(end - text));
+}
+
+bool HasLongText(const GstTagList* tags, const gchar* tag)
+{
+    if (gst_tag_get_type(tag) != G_TYPE_STRING)
+        return false;
+    const gchar* text = nullptr;
+    for (guint i = 0; i < gst_tag_list_get_tag_size(tags, tag); ++i) {
+        if (gst_tag_list_peek_string_index(tags, tag, i, &text) && strlen(text) > kOutputTagBytes)
+            return true;
+    }
+    return false;
+}
+
+void CutLongTags(GstPadProbeInfo* info)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    GstTagList* tags = nullptr;
+    gst_event_parse_tag(event, &tags);
+    std::vector<const gchar*> longOnes;
+    for (gint n = 0; n < gst_tag_list_n_tags(tags); ++n) {
+        const gchar* tag = gst_tag_list_nth_tag_name(tags, static_cast<guint>(n));
+        if (HasLongText(tags, tag))
+            longOnes.push_back(tag);  // tag names are interned: they outlive the list
+    }
+    if (longOnes.empty())
+        return;
+    GstTagList* cut = gst_tag_list_copy(tags);
+    for (const gchar* tag : longOnes) {
+        const gchar* first = nullptr;
+        gst_tag_list_peek_string_index(cut, tag, 0, &first);
+        const QByteArray shorter = CutUtf8(first, std::min(strlen(first), kOutputTagBytes));
+        gst_tag_list_add(cut, GST_TAG_MERGE_REPLACE, tag, shorter.constData(), nullptr);
+    }
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_tag(cut);
+}
+
+// Posted when a segment reaches the output, on the streaming thread: a
+// file's length can be asked from then on, also that of a file that
+// followed without a gap.
+constexpr const char* kSegmentReached = "corvan-segment-reached";
+
 }  // namespace
 
 void LoadGstreamer()
@@ -183,6 +244,10 @@ GstMediaEngine::GstMediaEngine(AudioOutput output, QObject* parent)
         const OutputStage stage = MakeOutputBin(sound);
         panorama_ = gst::RefObject(stage.balance);
         gain_ = gst::RefObject(stage.volume);
+        outputStage_ = gst::RefObject(stage.bin);
+        const gst::ObjectPtr<GstPad> input(gst_element_get_static_pad(stage.bin, "sink"));
+        gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &GstMediaEngine::OnOutputEvent, this,
+                          nullptr);
         g_object_set(playbin, "audio-sink", stage.bin, nullptr);
     }
     if (GstElement* filter = MakeAudioFilter())
@@ -201,6 +266,9 @@ GstMediaEngine::GstMediaEngine(AudioOutput output, QObject* parent)
     endWatch_ = new QTimer(this);
     endWatch_->setSingleShot(true);
     connect(endWatch_, &QTimer::timeout, this, &GstMediaEngine::WatchForEnd);
+    reopen_ = new QTimer(this);
+    reopen_->setSingleShot(true);
+    connect(reopen_, &QTimer::timeout, this, &GstMediaEngine::Reopen);
 
     ApplyVolume();
     SetBalance(balance_);
@@ -211,11 +279,6 @@ GstMediaEngine::~GstMediaEngine()
     delete busNotifier_;
     if (!playbin_)
         return;
-    ReleaseWaitingStream();
-    {
-        const std::lock_guard lock(joinMutex_);
-        next_ = {};
-    }
     g_signal_handlers_disconnect_by_data(playbin_.get(), this);
     // Down to NULL while the stamping handler can still run, then detach it.
     gst_element_set_state(playbin_.get(), GST_STATE_NULL);
@@ -230,6 +293,23 @@ GstBusSyncReply GstMediaEngine::StampMessage(GstBus*, GstMessage* message, gpoin
     return GST_BUS_PASS;
 }
 
+GstPadProbeReturn GstMediaEngine::OnOutputEvent(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    switch (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info))) {
+    case GST_EVENT_TAG:
+        CutLongTags(info);
+        break;
+    case GST_EVENT_SEGMENT:
+        gst_element_post_message(GST_PAD_PARENT(pad),
+                                 gst_message_new_application(GST_OBJECT_CAST(GST_PAD_PARENT(pad)),
+                                                             gst_structure_new_empty(kSegmentReached)));
+        break;
+    default:
+        break;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
 void GstMediaEngine::DrainBus()
 {
     const QPointer<GstMediaEngine> alive(this);
@@ -239,6 +319,8 @@ void GstMediaEngine::DrainBus()
             break;
         Dispatch(message.get());
     }
+    if (alive)
+        TellChanges();
 }
 
 void GstMediaEngine::Dispatch(GstMessage* message)
@@ -254,6 +336,12 @@ void GstMediaEngine::Dispatch(GstMessage* message)
         OnEndOfStream();
         break;
     case GST_MESSAGE_ERROR: {
+        if (FromOutput(message)) {
+            const BusReport report = ReportOf(message, &gst_message_parse_error);
+            qCDebug(lcEngine).noquote() << "error from" << SourceName(message) << report.detail;
+            LoseOutput(report.message);
+            break;
+        }
         std::optional<FilePath> joining;
         {
             const std::lock_guard lock(joinMutex_);
@@ -275,6 +363,7 @@ void GstMediaEngine::Dispatch(GstMessage* message)
         qCWarning(lcEngine).noquote() << "cannot play" << fileName_.Text() << "-" << report.message;
         qCDebug(lcEngine).noquote() << "error from" << SourceName(message) << report.detail;
         Fail();
+        emit Failed(report.message);
         break;
     }
     case GST_MESSAGE_WARNING: {
@@ -329,24 +418,29 @@ void GstMediaEngine::Dispatch(GstMessage* message)
             gst_message_parse_state_changed(message, &from, &current_, nullptr);
             qCDebug(lcEngine) << "state" << gst_element_state_get_name(from) << "->"
                               << gst_element_state_get_name(current_);
+            AllowJoins();
         }
         break;
     case GST_MESSAGE_ASYNC_DONE:
         qCDebug(lcEngine) << "async done";
         OnAsyncDone();
         break;
+    case GST_MESSAGE_APPLICATION:
+        if (gst_message_has_name(message, kSegmentReached))
+            ReadDuration();
+        break;
     case GST_MESSAGE_DURATION_CHANGED:
-        // Asked again now: after a stop the pipeline can no longer answer.
         durationKnown_ = false;
-        qCDebug(lcEngine) << "duration" << Duration() << "s";
+        ReadDuration();
+        qCDebug(lcEngine) << "duration" << duration_ << "s";
         break;
     case GST_MESSAGE_CLOCK_LOST:
         // The output that gave the clock went away; a pause and a play
         // make the pipeline choose a new one.
         qCDebug(lcEngine) << "clock lost";
         if (requested_ == GST_STATE_PLAYING) {
-            gst_element_set_state(playbin_.get(), GST_STATE_PAUSED);
-            gst_element_set_state(playbin_.get(), GST_STATE_PLAYING);
+            RequestState(GST_STATE_PAUSED);
+            RequestState(GST_STATE_PLAYING);
         }
         break;
     default:
@@ -354,10 +448,15 @@ void GstMediaEngine::Dispatch(GstMessage* message)
     }
 }
 
-void GstMediaEngine::SetNextFile(NextFile next)
+void GstMediaEngine::SetNextFile(const std::optional<FilePath>& next)
 {
+    // The URI is made here, so that the streaming thread only copies it.
+    std::optional<QByteArray> uri = next ? FileUri(*next) : std::nullopt;
     const std::lock_guard lock(joinMutex_);
-    next_ = std::move(next);
+    if (next_ == next)
+        return;
+    next_ = next;
+    nextUri_ = std::move(uri);
 }
 
 // A streaming thread: the open file's last data is on its way. Whatever is
@@ -365,57 +464,21 @@ void GstMediaEngine::SetNextFile(NextFile next)
 void GstMediaEngine::OnAboutToFinish(GstElement* playbin, gpointer self)
 {
     auto* engine = static_cast<GstMediaEngine*>(self);
-    std::unique_lock lock(engine->joinMutex_);
-    if (!engine->next_)
+    const std::lock_guard lock(engine->joinMutex_);
+    if (!engine->joinsAllowed_.load() || !engine->next_)
         return;
-    const quint64 question = ++engine->asked_;
-    QMetaObject::invokeMethod(
-        engine, [engine, question] { engine->AnswerNextFile(question); }, Qt::QueuedConnection);
-    // Bounded: a window that cannot answer in time gets an ordinary end.
-    engine->joinAnswered_.wait_for(lock, std::chrono::seconds(2),
-                                   [engine, question] { return engine->answered_ >= question; });
-    if (engine->answered_ != question || !engine->answerUri_)
+    if (!engine->nextUri_) {
+        qCDebug(lcEngine).noquote() << "next file cannot be opened:" << engine->next_->Text();
         return;
-    g_object_set(playbin, "uri", engine->answerUri_->constData(), nullptr);
-    engine->joining_ = engine->answer_;
+    }
+    g_object_set(playbin, "uri", engine->nextUri_->constData(), nullptr);
+    engine->joining_ = engine->next_;
+    qCDebug(lcEngine).noquote() << "next file, to follow without a gap:" << engine->next_->Text();
 }
 
-void GstMediaEngine::AnswerNextFile(quint64 question)
+void GstMediaEngine::AllowJoins()
 {
-    NextFile next;
-    {
-        const std::lock_guard lock(joinMutex_);
-        if (answered_ >= question)
-            return;  // let go meanwhile
-        next = next_;
-    }
-    // A file so short that playbin runs out of it before it has even begun
-    // to play is left to end as usual: a file joined on before the first
-    // has prerolled can leave the pipeline waiting for ever.
-    const std::optional<FilePath> path = next && prerolled_ && current_ == GST_STATE_PLAYING ? next() : std::nullopt;
-    const std::optional<QByteArray> uri = path ? FileUri(*path) : std::nullopt;
-    {
-        const std::lock_guard lock(joinMutex_);
-        if (answered_ >= question)
-            return;
-        answered_ = question;
-        answer_ = path;
-        answerUri_ = uri;
-    }
-    if (path)
-        qCDebug(lcEngine).noquote() << "next file, to follow without a gap:" << path->Text()
-                                    << (uri ? "" : "(cannot be opened)");
-    joinAnswered_.notify_all();
-}
-
-void GstMediaEngine::ReleaseWaitingStream()
-{
-    {
-        const std::lock_guard lock(joinMutex_);
-        answered_ = asked_;
-        answerUri_.reset();
-    }
-    joinAnswered_.notify_all();
+    joinsAllowed_.store(open_ && prerolled_ && current_ == GST_STATE_PLAYING);
 }
 
 // The file that followed without a gap reaches the output: from now on it
@@ -435,6 +498,7 @@ void GstMediaEngine::OnStreamStart()
     author_ = std::exchange(joiningAuthor_, {});
     duration_ = 0;
     durationKnown_ = false;
+    ReadDuration();
     position_ = 0;
     atEnd_ = false;
     sinceJoin_.start();
@@ -457,10 +521,15 @@ void GstMediaEngine::OnAsyncDone()
             Fail();
             return;
         }
-        const double length = Duration();
-        if (pendingSeek_ && durationKnown_ && *pendingSeek_ > length)
+        ReadDuration();
+        if (pendingSeek_ && durationKnown_ && *pendingSeek_ > duration_)
             pendingSeek_.reset();
+        if (lostAt_) {
+            qCDebug(lcEngine) << "the sound output is back";
+            lostAt_.reset();
+        }
     }
+    AllowJoins();
     if (pendingSeek_ || appliedRate_ != rate_) {
         const double from = pendingSeek_.value_or(CurrentPosition());
         pendingSeek_.reset();
@@ -476,8 +545,9 @@ void GstMediaEngine::OnEndOfStream()
     if (atEnd_)
         return;
     atEnd_ = true;
-    if (Duration() > 0)
+    if (duration_ > 0)
         position_ = duration_;
+    TellChanges();
     emit EndOfStream(0);
 }
 
@@ -498,11 +568,11 @@ void GstMediaEngine::OnJoinFailed()
 void GstMediaEngine::WatchForEnd()
 {
     gint64 at = -1;
-    const bool playing = current_ == GST_STATE_PLAYING && !seekInFlight_
-                         && gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &at) && at >= 0;
+    const bool playing = current_ == GST_STATE_PLAYING && !seekInFlight_ && ReadPosition(&at);
     if (playing && at == lastWatched_) {
         qCDebug(lcEngine) << "end of the file before the one that failed";
         Fail();
+        TellChanges();
         emit EndOfStream(0);
         return;
     }
@@ -510,8 +580,8 @@ void GstMediaEngine::WatchForEnd()
     // Read again when the rest should have been heard; at least every
     // second, and never so soon that a moving position reads the same.
     std::chrono::milliseconds next(250);
-    gint64 length = 0;
-    if (playing && gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &length) && length > at)
+    const auto length = static_cast<gint64>(duration_ * GST_SECOND);
+    if (playing && durationKnown_ && length > at)
         next = std::chrono::milliseconds(static_cast<long long>((length - at) / GST_MSECOND / rate_));
     endWatch_->start(std::clamp(next, std::chrono::milliseconds(100), std::chrono::milliseconds(1000)));
 }
@@ -526,6 +596,56 @@ void GstMediaEngine::Fail()
     RequestState(GST_STATE_NULL);
     NewGeneration();
     open_ = false;
+    lostAt_.reset();
+    reopen_->stop();
+}
+
+bool GstMediaEngine::FromOutput(GstMessage* message) const
+{
+    GstObject* source = GST_MESSAGE_SRC(message);
+    GstObject* output = GST_OBJECT_CAST(output_.get());
+    return source && output && (source == output || gst_object_has_as_ancestor(source, output));
+}
+
+// The sound output failed while the file was fine: most often the desktop's
+// sound server went away. The pipeline comes down, and the file is opened
+// again where it was every kReopenEvery; an output made anew finds the
+// server again once it is back. Past kOutputGrace the file is given up and
+// the engine says Stopped: it never says Playing while nothing can be heard.
+void GstMediaEngine::LoseOutput(const QString& why)
+{
+    if (!lostAt_) {
+        qCWarning(lcEngine).noquote() << "the sound output failed while playing" << fileName_.Text() << "-" << why;
+        lostAt_ = CurrentPosition();
+        lostTarget_ = target_;
+        sinceLost_.start();
+    }
+    RequestState(GST_STATE_NULL);
+    NewGeneration();
+    if (sinceLost_.elapsed() >= kOutputGrace.count() || lostTarget_ < GST_STATE_PAUSED) {
+        qCWarning(lcEngine) << "the sound output did not come back; playing stopped";
+        Fail();
+        emit Failed(why);
+        return;
+    }
+    reopen_->start(kReopenEvery);
+}
+
+void GstMediaEngine::Reopen()
+{
+    if (!lostAt_ || !open_)
+        return;
+    const std::optional<QByteArray> uri = FileUri(fileName_);
+    if (!uri) {
+        Fail();
+        TellChanges();
+        return;
+    }
+    g_object_set(playbin_.get(), "uri", uri->constData(), nullptr);
+    pendingSeek_ = *lostAt_;
+    target_ = lostTarget_;
+    Start();
+    TellChanges();
 }
 
 // The pipeline is down at READY or NULL, its streaming threads stopped:
@@ -534,6 +654,7 @@ void GstMediaEngine::Fail()
 void GstMediaEngine::NewGeneration()
 {
     generation_.fetch_add(1);
+    joinsAllowed_.store(false);
     endWatch_->stop();
     {
         // A file that was to follow is dropped with the pipeline.
@@ -554,12 +675,15 @@ void GstMediaEngine::RequestState(GstState state)
 {
     if (!playbin_ || requested_ == state)
         return;
-    ReleaseWaitingStream();
     requested_ = state;
-    if (gst_element_set_state(playbin_.get(), state) == GST_STATE_CHANGE_FAILURE && state > GST_STATE_READY)
-        Fail();
-    else if (state <= GST_STATE_READY)
+    if (gst_element_set_state(playbin_.get(), state) == GST_STATE_CHANGE_FAILURE && state > GST_STATE_READY) {
+        if (lostAt_)
+            LoseOutput(QStringLiteral("the sound output cannot be opened"));
+        else
+            Fail();
+    } else if (state <= GST_STATE_READY) {
         current_ = state;
+    }
 }
 
 // Brings the open file towards target_. A speed or a position that must be
@@ -575,7 +699,6 @@ void GstMediaEngine::Start()
 
 bool GstMediaEngine::SeekTo(double seconds)
 {
-    ReleaseWaitingStream();
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     const auto at = static_cast<gint64>(std::llround(seconds * GST_SECOND));
     if (!gst_element_seek(playbin_.get(), rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, at, GST_SEEK_TYPE_NONE,
@@ -592,10 +715,18 @@ bool GstMediaEngine::SetFileName(const FilePath& path)
 {
     fileName_ = path;
     open_ = false;
+    lostAt_.reset();
+    reopen_->stop();
     target_ = GST_STATE_READY;
     if (requested_ > GST_STATE_READY)
         RequestState(GST_STATE_READY);
     NewGeneration();
+    {
+        // What was to follow the file before is the caller's to say again.
+        const std::lock_guard lock(joinMutex_);
+        next_.reset();
+        nextUri_.reset();
+    }
     title_.clear();
     author_.clear();
     duration_ = 0;
@@ -604,13 +735,14 @@ bool GstMediaEngine::SetFileName(const FilePath& path)
     const std::optional<QByteArray> uri = FileUri(path);
     if (!uri)
         qCWarning(lcEngine).noquote() << "cannot play" << path.Text() << "- not a file that can be read";
-    if (!playbin_ || !uri)
-        return false;
-    qCDebug(lcEngine).noquote() << "opening" << uri->constData();
-    g_object_set(playbin_.get(), "uri", uri->constData(), nullptr);
-    open_ = true;
-    target_ = GST_STATE_PLAYING;
-    Start();
+    if (playbin_ && uri) {
+        qCDebug(lcEngine).noquote() << "opening" << uri->constData();
+        g_object_set(playbin_.get(), "uri", uri->constData(), nullptr);
+        open_ = true;
+        target_ = GST_STATE_PLAYING;
+        Start();
+    }
+    TellChanges();
     return open_;
 }
 
@@ -619,9 +751,17 @@ void GstMediaEngine::Play()
     if (!open_)
         return;
     target_ = GST_STATE_PLAYING;
-    if (atEnd_ && prerolled_)
-        SeekTo(0);
-    Start();
+    if (lostAt_) {
+        lostTarget_ = target_;
+    } else {
+        const bool restart = atEnd_ && prerolled_;
+        if (restart)
+            SeekTo(0);
+        Start();
+        if (restart)
+            emit PositionJumped();
+    }
+    TellChanges();
 }
 
 void GstMediaEngine::Pause()
@@ -629,7 +769,11 @@ void GstMediaEngine::Pause()
     if (!open_)
         return;
     target_ = GST_STATE_PAUSED;
-    Start();
+    if (lostAt_)
+        lostTarget_ = target_;
+    else
+        Start();
+    TellChanges();
 }
 
 void GstMediaEngine::Stop()
@@ -637,8 +781,11 @@ void GstMediaEngine::Stop()
     if (!open_)
         return;
     target_ = GST_STATE_READY;
+    lostAt_.reset();
+    reopen_->stop();
     RequestState(GST_STATE_READY);
     NewGeneration();
+    TellChanges();
 }
 
 bool GstMediaEngine::SetVolume(long hundredthsDb)
@@ -647,6 +794,7 @@ bool GstMediaEngine::SetVolume(long hundredthsDb)
         return false;
     volume_ = hundredthsDb;
     ApplyVolume();
+    TellChanges();
     return true;
 }
 
@@ -670,6 +818,28 @@ void GstMediaEngine::SetMute(bool mute)
 {
     mute_ = mute;
     ApplyVolume();
+    TellChanges();
+}
+
+// The sound output answers from the clock and the segment it plays; it
+// never waits for a streaming thread.
+bool GstMediaEngine::ReadPosition(gint64* at) const
+{
+    return outputStage_ && gst_element_query_position(outputStage_.get(), GST_FORMAT_TIME, at) && *at >= 0;
+}
+
+// Asked of the output, which passes the question up to the demuxer or the
+// parser without taking playbin's lock. Some parsers know the length only
+// after reading a while: until it is known, each look asks again.
+void GstMediaEngine::ReadDuration() const
+{
+    gint64 length = 0;
+    if (durationKnown_ || !open_ || !outputStage_)
+        return;
+    if (gst_element_query_duration(outputStage_.get(), GST_FORMAT_TIME, &length) && length > 0) {
+        duration_ = Seconds(length);
+        durationKnown_ = true;
+    }
 }
 
 double GstMediaEngine::CurrentPosition() const
@@ -680,9 +850,10 @@ double GstMediaEngine::CurrentPosition() const
         return *seekInFlight_;
     if (pendingSeek_)
         return *pendingSeek_;
+    if (lostAt_)
+        return *lostAt_;
     gint64 at = 0;
-    if (prerolled_ && !atEnd_ && current_ >= GST_STATE_PAUSED
-        && gst_element_query_position(playbin_.get(), GST_FORMAT_TIME, &at) && at >= 0) {
+    if (prerolled_ && !atEnd_ && current_ >= GST_STATE_PAUSED && ReadPosition(&at)) {
         const double played = joinSettling_ ? Seconds(sinceJoin_.nsecsElapsed()) * appliedRate_ : 0;
         if (joinSettling_ && Seconds(at) > played + 0.3)
             return position_ = played;
@@ -696,26 +867,25 @@ bool GstMediaEngine::SetCurrentPosition(double seconds)
 {
     if (!open_ || !std::isfinite(seconds) || seconds < 0)
         return false;
-    const double length = Duration();
-    if (durationKnown_ && seconds > length)
+    if (durationKnown_ && seconds > duration_)
         return false;
-    if (prerolled_ && requested_ >= GST_STATE_PAUSED)
-        return SeekTo(seconds);
-    pendingSeek_ = seconds;
+    if (prerolled_ && requested_ >= GST_STATE_PAUSED && !lostAt_) {
+        if (!SeekTo(seconds))
+            return false;
+    } else if (lostAt_) {
+        lostAt_ = seconds;
+    } else {
+        pendingSeek_ = seconds;
+    }
+    emit PositionJumped();
+    TellChanges();
     return true;
 }
 
 double GstMediaEngine::Duration() const
 {
-    if (!open_)
-        return 0;
-    gint64 length = 0;
-    if (!durationKnown_ && prerolled_ && gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &length)
-        && length > 0) {
-        duration_ = Seconds(length);
-        durationKnown_ = true;
-    }
-    return duration_;
+    ReadDuration();
+    return open_ ? duration_ : 0;
 }
 
 bool GstMediaEngine::SetRate(double rate)
@@ -730,8 +900,9 @@ bool GstMediaEngine::SetRate(double rate)
     rate_ = rate;
     // Otherwise the new rate waits for the next preroll (a new file, a play
     // after stop) or, at the end of the file, for the next Play.
-    if (open_ && prerolled_ && !atEnd_ && requested_ >= GST_STATE_PAUSED)
+    if (open_ && prerolled_ && !atEnd_ && requested_ >= GST_STATE_PAUSED && !lostAt_)
         SeekTo(CurrentPosition());
+    TellChanges();
     return true;
 }
 

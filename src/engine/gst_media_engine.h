@@ -7,11 +7,8 @@
 #include <QElapsedTimer>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <functional>
 #include <optional>
-#include <thread>
 
 class QSocketNotifier;
 class QTimer;
@@ -22,6 +19,14 @@ namespace corvan {
 // on the thread that owns the engine (the user-interface thread), and bus
 // messages are read there through the bus's file descriptor, so delivery
 // does not depend on which event dispatcher Qt runs.
+//
+// Neither side waits for the other. GStreamer's streaming threads find what
+// they need (the file to follow) already published; this thread never asks
+// playbin itself anything, since playbin answers a query only once a
+// streaming thread lets go of it, and a streaming thread switching files can
+// hold it while it waits for pads this thread would have to let go. The
+// position is read from the sound output, which answers from its own clock,
+// and everything else is kept from the bus.
 class GstMediaEngine final : public MediaEngine {
     Q_OBJECT
 
@@ -57,7 +62,7 @@ public:
 
     std::optional<QString> ClipTitle() const override;
     std::optional<QString> ClipAuthor() const override;
-    void SetNextFile(NextFile next) override;
+    void SetNextFile(const std::optional<FilePath>& next) override;
 
     // The playbin, for tests and benchmarks that watch what reaches the sound
     // output. Changing its state or properties from outside breaks the
@@ -69,10 +74,11 @@ public:
 private:
     static GstBusSyncReply StampMessage(GstBus* bus, GstMessage* message, gpointer self);
     static void OnAboutToFinish(GstElement* playbin, gpointer self);
+    static GstPadProbeReturn OnOutputEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
-    void AnswerNextFile(quint64 question);
-    void ReleaseWaitingStream();
     void OnStreamStart();
+    void ReadDuration() const;
+    bool ReadPosition(gint64* at) const;
 
     void DrainBus();
     void Dispatch(GstMessage* message);
@@ -81,6 +87,10 @@ private:
     void OnJoinFailed();
     void WatchForEnd();
     void Fail();
+    bool FromOutput(GstMessage* message) const;
+    void LoseOutput(const QString& why);
+    void Reopen();
+    void AllowJoins();
 
     void Start();
     void RequestState(GstState state);
@@ -93,12 +103,22 @@ private:
     gst::ObjectPtr<GstElement> panorama_;
     gst::ObjectPtr<GstElement> gain_;
     gst::ObjectPtr<GstElement> output_;
+    // The output with the balance and the volume before it: what the
+    // position and the length are asked of.
+    gst::ObjectPtr<GstElement> outputStage_;
     QSocketNotifier* busNotifier_ = nullptr;
     // Set while the file that was to follow has failed and the open one
     // plays out its end, after which the pipeline stops without an end of
     // stream (WatchForEnd).
     QTimer* endWatch_ = nullptr;
     gint64 lastWatched_ = -1;
+    // The sound output went away (its server restarted, say): the file is
+    // opened again where it was, a few times, until the output is back or
+    // kOutputGrace has passed.
+    QTimer* reopen_ = nullptr;
+    std::optional<double> lostAt_;
+    GstState lostTarget_ = GST_STATE_NULL;
+    QElapsedTimer sinceLost_;
 
     // Every bus message is stamped with the generation in force when it was
     // posted. A new generation starts whenever the pipeline is brought down
@@ -130,19 +150,16 @@ private:
 
     // Gapless play. Shortly before a file runs out, playbin asks for the
     // next one on a streaming thread and must have it before it returns:
-    // that thread waits while the question goes to this thread, which asks
-    // the window (next_). Anything done here that may wait for a streaming
-    // thread (a state change, a flushing seek) first lets a waiting one go
-    // without an answer (ReleaseWaitingStream), so neither waits for the
-    // other.
-    NextFile next_;
+    // that thread takes what SetNextFile last published, under a lock that
+    // is only ever held for a copy, and never waits for this thread.
     std::mutex joinMutex_;
-    std::condition_variable joinAnswered_;
-    quint64 asked_ = 0;                    // guarded by joinMutex_
-    quint64 answered_ = 0;                 // guarded by joinMutex_
-    std::optional<FilePath> answer_;       // guarded by joinMutex_
-    std::optional<QByteArray> answerUri_;  // guarded by joinMutex_
-    std::optional<FilePath> joining_;      // guarded: handed to playbin, not yet heard
+    std::optional<FilePath> next_;       // guarded by joinMutex_
+    std::optional<QByteArray> nextUri_;  // guarded by joinMutex_
+    std::optional<FilePath> joining_;    // guarded: handed to playbin, not yet heard
+    // A file so short that playbin runs out of it before it has even begun
+    // to play is left to end as usual: a file joined on before the first has
+    // prerolled can leave the pipeline waiting for ever.
+    std::atomic<bool> joinsAllowed_{false};
     // Tags of the file joining, read while the one before still plays.
     QString joiningTitle_;
     QString joiningAuthor_;
@@ -152,8 +169,9 @@ private:
     QElapsedTimer sinceJoin_;
     mutable bool joinSettling_ = false;
 
-    // Queries fail while the pipeline changes state; these keep the last
-    // good answers, 0 until one is known.
+    // The last good answers, 0 until one is known: the output cannot tell
+    // the position while the pipeline changes state, and the length is read
+    // when the bus says it is known or has changed.
     mutable double position_ = 0;
     mutable double duration_ = 0;
     mutable bool durationKnown_ = false;

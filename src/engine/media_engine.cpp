@@ -3,7 +3,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace corvan {
+
+void MediaEngine::TellChanges()
+{
+    const Told now{State(), Volume(), Mute(), Rate(), Duration()};
+    const Told before = std::exchange(told_, now);
+    // Each signal may lead to a call that changes the engine again; that
+    // call tells its own changes.
+    if (now.state != before.state)
+        emit StateChanged();
+    if (now.volume != before.volume)
+        emit VolumeChanged();
+    if (now.mute != before.mute)
+        emit MuteChanged();
+    if (now.rate != before.rate)
+        emit RateChanged();
+    if (now.duration != before.duration)
+        emit DurationChanged();
+}
 
 bool NamesPlayableFile(const FilePath& path)
 {

@@ -5,13 +5,15 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace corvan {
 
 // The playback component of the main window. Every call comes from the
-// user-interface thread, and EndOfStream is emitted on it.
+// user-interface thread, and every signal is emitted on it. Nothing here
+// waits for the threads that decode and play: what the engine reports
+// (state, position, length, tags) are values it keeps current, and it says
+// when they change, so nobody needs to ask again and again.
 //
 // Writes that can be refused return false and leave the value in force;
 // the others cannot fail, with or without a file open.
@@ -74,23 +76,51 @@ public:
     virtual std::optional<QString> ClipTitle() const = 0;
     virtual std::optional<QString> ClipAuthor() const = 0;
 
-    // Gapless play: `next` is asked, on this thread, shortly before the open
-    // file runs out, while its end still plays; the file it names follows
-    // without a gap, FileJoined telling when it starts to be heard (no
-    // EndOfStream comes for the file before). Nothing named, or an engine
-    // that cannot join files, and the file ends as always. Empty: never
-    // asked.
-    using NextFile = std::function<std::optional<FilePath>()>;
-    virtual void SetNextFile(NextFile next) { (void)next; }
+    // Gapless play: the file that is to follow the open one without a gap,
+    // as things stand now. The caller says it again whenever what decides it
+    // changes; the engine takes the one in force when the open file runs
+    // out, without asking anyone. The file taken follows without a gap,
+    // FileJoined telling when it starts to be heard (no EndOfStream comes for
+    // the file before). Nothing named, or an engine that cannot join files,
+    // and the file ends as always. Opening a file forgets it.
+    virtual void SetNextFile(const std::optional<FilePath>& next) { (void)next; }
 
 signals:
     // Once per end of the open file. The number carries no meaning.
     void EndOfStream(int result);
     // The open clip's title or author changed: its tags were read.
     void TagsChanged();
-    // The file named by the SetNextFile question followed the one before
-    // without a gap and starts to be heard; it is now the open file.
+    // The file named by SetNextFile followed the one before without a gap
+    // and starts to be heard; it is now the open file.
     void FileJoined();
+    // State(), Volume(), Mute(), Rate() or Duration() reads otherwise than
+    // when it was last told.
+    void StateChanged();
+    void VolumeChanged();
+    void MuteChanged();
+    void RateChanged();
+    void DurationChanged();
+    // The position was moved (a seek, a restart from the end): it no longer
+    // follows from the one before.
+    void PositionJumped();
+    // The open file, or the sound output, failed; `message` says why, for
+    // people.
+    void Failed(const QString& message);
+
+protected:
+    // Emits the change signal of each value that reads otherwise than when
+    // it was last told. Engines call it after whatever may change them.
+    void TellChanges();
+
+private:
+    struct Told {
+        PlayState state = PlayState::Stopped;
+        long volume = 0;
+        bool mute = false;
+        double rate = 1.0;
+        double duration = 0;
+    };
+    Told told_;
 };
 
 // Whether `path` can name a file to play: an existing, readable, non-empty

@@ -21,7 +21,6 @@ void PendingMediaEngine::Attach(std::unique_ptr<MediaEngine> engine)
     e.SetBalance(balance_);
     e.SetMute(mute_);
     e.SetRate(rate_);
-    e.SetNextFile(std::move(next_));
     if (!fileName_.IsEmpty()) {
         // The file opens playing; a pause or a stop asked for since follows
         // at once, before anything is heard.
@@ -35,9 +34,18 @@ void PendingMediaEngine::Attach(std::unique_ptr<MediaEngine> engine)
                 e.Stop();
         }
     }
+    e.SetNextFile(next_);
     connect(&e, &MediaEngine::EndOfStream, this, &MediaEngine::EndOfStream);
     connect(&e, &MediaEngine::TagsChanged, this, &MediaEngine::TagsChanged);
     connect(&e, &MediaEngine::FileJoined, this, &MediaEngine::FileJoined);
+    connect(&e, &MediaEngine::PositionJumped, this, &MediaEngine::PositionJumped);
+    connect(&e, &MediaEngine::Failed, this, &MediaEngine::Failed);
+    // The values are read through this stand-in, which tells their changes
+    // as its own.
+    for (auto changed : {&MediaEngine::StateChanged, &MediaEngine::VolumeChanged, &MediaEngine::MuteChanged,
+                         &MediaEngine::RateChanged, &MediaEngine::DurationChanged})
+        connect(&e, changed, this, &PendingMediaEngine::TellChanges);
+    TellChanges();
 }
 
 bool PendingMediaEngine::SetFileName(const FilePath& path)
@@ -48,6 +56,8 @@ bool PendingMediaEngine::SetFileName(const FilePath& path)
     open_ = NamesPlayableFile(path);
     state_ = open_ ? PlayState::Playing : PlayState::Stopped;
     position_.reset();
+    next_.reset();
+    TellChanges();
     return open_;
 }
 
@@ -62,6 +72,7 @@ void PendingMediaEngine::Play()
         return engine_->Play();
     if (open_)
         state_ = PlayState::Playing;
+    TellChanges();
 }
 
 void PendingMediaEngine::Pause()
@@ -70,6 +81,7 @@ void PendingMediaEngine::Pause()
         return engine_->Pause();
     if (open_)
         state_ = PlayState::Paused;
+    TellChanges();
 }
 
 void PendingMediaEngine::Stop()
@@ -80,6 +92,7 @@ void PendingMediaEngine::Stop()
         state_ = PlayState::Stopped;
         position_.reset();
     }
+    TellChanges();
 }
 
 MediaEngine::PlayState PendingMediaEngine::State() const
@@ -101,6 +114,7 @@ bool PendingMediaEngine::SetVolume(long hundredthsDb)
     if (hundredthsDb < kVolumeMin || hundredthsDb > kVolumeMax)
         return false;
     volume_ = hundredthsDb;
+    TellChanges();
     return true;
 }
 
@@ -132,6 +146,7 @@ bool PendingMediaEngine::SetCurrentPosition(double seconds)
     if (!open_ || !std::isfinite(seconds) || seconds < 0)
         return false;
     position_ = seconds;
+    emit PositionJumped();
     return true;
 }
 
@@ -154,6 +169,7 @@ bool PendingMediaEngine::SetRate(double rate)
     if (!(rate >= kRateMin && rate <= kRateMax))
         return false;
     rate_ = rate;
+    TellChanges();
     return true;
 }
 
@@ -167,6 +183,7 @@ void PendingMediaEngine::SetMute(bool mute)
     if (engine_)
         return engine_->SetMute(mute);
     mute_ = mute;
+    TellChanges();
 }
 
 std::optional<QString> PendingMediaEngine::ClipTitle() const
@@ -176,11 +193,11 @@ std::optional<QString> PendingMediaEngine::ClipTitle() const
     return open_ ? std::optional<QString>(QString()) : std::nullopt;
 }
 
-void PendingMediaEngine::SetNextFile(NextFile next)
+void PendingMediaEngine::SetNextFile(const std::optional<FilePath>& next)
 {
     if (engine_)
-        return engine_->SetNextFile(std::move(next));
-    next_ = std::move(next);
+        return engine_->SetNextFile(next);
+    next_ = next;
 }
 
 std::optional<QString> PendingMediaEngine::ClipAuthor() const

@@ -45,7 +45,7 @@ public:
     void SetMute(bool mute) override;
     std::optional<QString> ClipTitle() const override;
     std::optional<QString> ClipAuthor() const override;
-    void SetNextFile(NextFile next) override;
+    void SetNextFile(const std::optional<FilePath>& next) override;
 
 private:
     std::unique_ptr<MediaEngine> engine_;
@@ -59,7 +59,7 @@ private:
     int balance_ = 0;
     bool mute_ = false;
     double rate_ = 1.0;
-    NextFile next_;
+    std::optional<FilePath> next_;
 };
 
 }  // namespace corvan

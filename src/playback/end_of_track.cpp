@@ -1,6 +1,7 @@
 #include "playback/end_of_track.h"
 
 #include "browser/file_list_box.h"
+#include "engine/media_engine.h"
 #include "playback/transport.h"
 
 namespace corvan {
@@ -30,13 +31,26 @@ EndOfTrackRule ChooseEndOfTrackRule(const EndOfTrackState& s)
     return EndOfTrackRule::GoDown;
 }
 
-EndOfTrack::EndOfTrack(const EndOfTrackControls& controls, Transport& transport, std::function<void()> exitNow,
-                       QObject* parent)
+EndOfTrack::EndOfTrack(const EndOfTrackControls& controls, Transport& transport, MediaEngine& engine,
+                       std::function<void()> exitNow, QObject* parent)
     : QObject(parent)
     , c_(controls)
     , transport_(transport)
+    , engine_(engine)
     , exitNow_(std::move(exitNow))
 {
+    // What the rules read: the options, the queue and its selection, the
+    // position and count labels (Transport writes them), and the file open.
+    for (QCheckBox* box : {c_.Check1, c_.Check2, c_.Check3, c_.Check4})
+        connect(box, &QCheckBox::stateChanged, this, &EndOfTrack::Publish);
+    connect(c_.File1, &QListWidget::currentRowChanged, this, &EndOfTrack::Publish);
+    connect(c_.File1, &QListWidget::itemSelectionChanged, this, &EndOfTrack::Publish);
+    connect(c_.File1, &FileListBox::Listed, this, &EndOfTrack::Publish);
+    connect(&transport_, &Transport::QueueShown, this, &EndOfTrack::Publish);
+    // A file opened anew (also from outside the queue) has forgotten what
+    // was to follow; its length comes before it can run out.
+    connect(&engine_, &MediaEngine::StateChanged, this, &EndOfTrack::Publish);
+    connect(&engine_, &MediaEngine::DurationChanged, this, &EndOfTrack::Publish);
 }
 
 EndOfTrackChoice EndOfTrack::Choose() const
@@ -97,28 +111,27 @@ void EndOfTrack::Carry(const EndOfTrackChoice& choice, bool started)
 
 void EndOfTrack::OnEndOfStream()
 {
-    handedOn_.reset();
     Carry(Choose(), false);
 }
 
-std::optional<FilePath> EndOfTrack::NextFile()
+void EndOfTrack::Publish()
 {
     const EndOfTrackChoice choice = Choose();
-    handedOn_.reset();
     if (choice.rule == EndOfTrackRule::TurnOff || choice.stays)
-        return std::nullopt;
-    handedOn_ = choice;
-    return choice.path;
+        engine_.SetNextFile(std::nullopt);
+    else
+        engine_.SetNextFile(choice.path);
 }
 
 void EndOfTrack::OnFileJoined()
 {
-    const std::optional<EndOfTrackChoice> handed = std::exchange(handedOn_, std::nullopt);
     const EndOfTrackChoice now = Choose();
-    // The window as it stands now leads where it led then: the rule's steps
-    // follow the file already playing. Otherwise what the rule picks now
-    // starts.
-    Carry(now, handed && now == *handed);
+    // The window as it stands now leads to the file that joined: the rule's
+    // steps follow the file already playing. Otherwise what the rule picks
+    // now starts.
+    const bool joinedIsChosen = now.rule != EndOfTrackRule::TurnOff && !now.stays && now.path == engine_.FileName();
+    Carry(now, joinedIsChosen);
+    Publish();
 }
 
 }  // namespace corvan

@@ -12,6 +12,7 @@
 namespace corvan {
 
 class FileListBox;
+class MediaEngine;
 class Transport;
 
 // What the end of a file leads to; the first rule that applies wins.
@@ -60,9 +61,10 @@ struct EndOfTrackChoice {
 // is chosen from File1's selection at that moment, the play options and the
 // wrap rule of Label4 and Label2.
 //
-// Files follow one another without a gap: shortly before a file ends the
-// engine asks for the next (NextFile), chosen by the rules as the window
-// stands then; when that file starts to be heard (OnFileJoined) the window
+// Files follow one another without a gap: the file the rules would choose
+// is published to the engine ahead (Publish), again whenever anything they
+// read may have changed, and the engine takes it shortly before the file
+// ends without asking. When it starts to be heard (OnFileJoined) the window
 // takes the steps of the rule. The rule is applied again then, to the
 // window as it stands: if a change meanwhile (the selection moved, an
 // option changed, the queue changed) makes it pick another file, that file
@@ -72,15 +74,15 @@ class EndOfTrack : public QObject {
 
 public:
     // `exitNow` ends the program at once, skipping the unload handling.
-    EndOfTrack(const EndOfTrackControls& controls, Transport& transport, std::function<void()> exitNow,
-               QObject* parent = nullptr);
+    EndOfTrack(const EndOfTrackControls& controls, Transport& transport, MediaEngine& engine,
+               std::function<void()> exitNow, QObject* parent = nullptr);
 
     void OnEndOfStream();
 
     EndOfTrackChoice Choose() const;
-    // The file to follow without a gap: nothing when the program is to end
-    // or nothing would start.
-    std::optional<FilePath> NextFile();
+    // Tells the engine the file to follow without a gap: nothing when the
+    // program is to end or nothing would start.
+    void Publish();
     void OnFileJoined();
 
 private:
@@ -89,8 +91,8 @@ private:
 
     EndOfTrackControls c_;
     Transport& transport_;
+    MediaEngine& engine_;
     std::function<void()> exitNow_;
-    std::optional<EndOfTrackChoice> handedOn_;
 };
 
 }  // namespace corvan

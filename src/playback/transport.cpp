@@ -109,6 +109,7 @@ void Transport::PlayPath(const FilePath& path)
 void Transport::ShowPosition()
 {
     c_.Label4->setText(QString::number(c_.File1->ListIndex() + 1));
+    emit QueueShown();
 }
 
 void Transport::ShowTotal()
@@ -119,6 +120,7 @@ void Transport::ShowTotal()
 void Transport::RememberCount()
 {
     c_.Label2->setText(QString::number(c_.File1->ListCount()));
+    emit QueueShown();
 }
 
 void Transport::ShowPlaying()

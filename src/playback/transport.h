@@ -65,6 +65,10 @@ public:
     void ShowPlaying();    // Playing
     void ShowTags();       // Text1
 
+signals:
+    // Label4 or Label2, which the end of a file reads, was written.
+    void QueueShown();
+
 private:
     // The engine read the open clip's tags: a tags line written before they
     // came is written again with them.

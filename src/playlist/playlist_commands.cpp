@@ -37,6 +37,7 @@ void PlaylistCommands::FindMedia()
     progress.Finish();
 
     c_.Label2->setText(QString::number(found.count));
+    emit Searched();
     if (found.count < 0 && dialogs_.message)
         dialogs_.message(QStringLiteral("QZFileFind"), SearchFailureMessage(found.count), QMessageBox::Warning);
     replaceEntries(found.count > 0 ? found.files : QList<FilePath>{FilePath::FromText(NothingFoundLine())});

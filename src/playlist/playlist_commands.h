@@ -73,6 +73,10 @@ public:
     // A key typed in the list: "+" runs the media search.
     void KeyTyped(const QString& text);
 
+signals:
+    // A media search wrote its count into Label2.
+    void Searched();
+
 private:
     FilePath selectedEntry() const;
     void replaceEntries(const QList<FilePath>& entries);

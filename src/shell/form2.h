@@ -13,6 +13,7 @@
 namespace corvan {
 
 class BalanceSpeed;
+class EndOfTrack;
 class MediaEngine;
 class PlaylistCommands;
 class Seeking;
@@ -23,6 +24,7 @@ class Transport;
 // them, as the window's own controls do.
 struct Form2Commands {
     Transport* transport = nullptr;
+    EndOfTrack* endOfTrack = nullptr;
     PlaylistCommands* playlist = nullptr;
     BalanceSpeed* speed = nullptr;
     Seeking* seeking = nullptr;

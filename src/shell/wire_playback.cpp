@@ -10,7 +10,6 @@
 #include "shell/triggers.h"
 #include "shell/wiring.h"
 
-#include <QPointer>
 
 namespace corvan {
 
@@ -75,7 +74,7 @@ void WireEndOfTrack(Form2& form, Transport* transport)
     Form2Menu& m = form.Menu();
 
     auto* end = new EndOfTrack(
-        {c.File1, c.Label4, c.Label2, c.Check1, c.Check2, c.Check3, c.Check4}, *transport,
+        {c.File1, c.Label4, c.Label2, c.Check1, c.Check2, c.Check3, c.Check4}, *transport, form.Engine(),
         [&form] {
             if (form.Desk().exitNow)
                 form.Desk().exitNow();
@@ -83,12 +82,8 @@ void WireEndOfTrack(Form2& form, Transport* transport)
         &form);
     end->setObjectName(QStringLiteral("EndOfTrack"));
     QObject::connect(&form.Engine(), &MediaEngine::EndOfStream, end, &EndOfTrack::OnEndOfStream);
-    // Files follow one another without a gap: the engine asks for the next
-    // while the end of the one before still plays.
-    form.Engine().SetNextFile([end = QPointer<EndOfTrack>(end)]() -> std::optional<FilePath> {
-        return end ? end->NextFile() : std::nullopt;
-    });
     QObject::connect(&form.Engine(), &MediaEngine::FileJoined, end, &EndOfTrack::OnFileJoined);
+    form.Commands().endOfTrack = end;
 
     auto* options = new PlayOptions({c.Check1, c.Check2, c.Check3, c.Check4, c.Command17, c.Command18,
                                      m.mnupopupoptionsrepeat, m.mnupopupoptionsshufle, m.mnupopupoptionsturnoff,

@@ -1,3 +1,4 @@
+#include "playback/end_of_track.h"
 #include "playlist/list1.h"
 #include "playlist/playlist_commands.h"
 #include "shell/form2.h"
@@ -46,6 +47,8 @@ void WirePlaylist(Form2& form)
     QObject::connect(c.List1, &QListWidget::itemClicked, playlist, &PlaylistCommands::CopySelectionToSearch);
     QObject::connect(list1, &ListEvents::DoubleClicked, playlist, &PlaylistCommands::PlaySelectedLine);
     QObject::connect(list1, &ListEvents::RightPressed, &form, &Form2::PopupMenu);
+    if (EndOfTrack* end = form.Commands().endOfTrack)
+        QObject::connect(playlist, &PlaylistCommands::Searched, end, &EndOfTrack::Publish);
 }
 
 }  // namespace corvan

@@ -285,14 +285,14 @@ TEST(Mpris, ChangesAreToldOnceWhenTheyHappen)
     QSignalSpy seeked(p.mpris, &Mpris::Seeked);
     const auto last = [&] { return told.isEmpty() ? QVariantMap() : told.last().at(1).toMap(); };
 
-    // A file starts (from the window): status and metadata at the next look.
+    // A file starts (from the window): status and metadata the moment the
+    // engine says so, in one message.
     p.h.c().File1->SetListIndex(0);
-    p.h.engine.SetFileName(p.h.c().File1->SelectedPath());
     p.h.engine.duration = 30;
     p.h.engine.title = u"Song"_qs;
     p.h.engine.author = u"Band"_qs;
-    EXPECT_TRUE(told.isEmpty()) << "nothing before the look";
-    p.mpris->Refresh();
+    EXPECT_TRUE(told.isEmpty());
+    p.h.engine.SetFileName(p.h.c().File1->SelectedPath());
     ASSERT_EQ(told.count(), 1);
     EXPECT_EQ(told.last().at(0).toString(), kMprisPlayerInterface.toString());
     EXPECT_EQ(last().keys(), (QStringList{u"Metadata"_qs, u"PlaybackStatus"_qs}));
@@ -317,20 +317,17 @@ TEST(Mpris, ChangesAreToldOnceWhenTheyHappen)
     p.h.m().mnupopup150->trigger();
     ASSERT_EQ(told.count(), 4);
     EXPECT_EQ(last(), (QVariantMap{{u"Rate"_qs, 1.2}}));
-    p.h.c().Command19->click();  // volume up a step, seen on the tick
-    p.mpris->Refresh();
+    p.h.c().Command19->click();  // volume up a step
     ASSERT_EQ(told.count(), 5);
     EXPECT_EQ(last().keys(), QStringList{u"Volume"_qs});
     EXPECT_NEAR(last().value(u"Volume"_qs).toDouble(), VolumeToFactor(-2400), 1e-9);
     p.h.c().Command14->click();
     p.mpris->Refresh();
-    p.mpris->Refresh();
     ASSERT_EQ(told.count(), 6);
     EXPECT_EQ(last(), (QVariantMap{{u"PlaybackStatus"_qs, u"Paused"_qs}}));
 
-    // The time display's tick is what looks.
     p.h.c().Command13->click();  // the selected entry again, from its start
-    QTRY_COMPARE_WITH_TIMEOUT(told.count(), 7, 2000);
+    ASSERT_EQ(told.count(), 7);
     EXPECT_EQ(last(), (QVariantMap{{u"PlaybackStatus"_qs, u"Playing"_qs}}));
     EXPECT_EQ(seeked.count(), 0) << "a file starting again is no seek";
 }

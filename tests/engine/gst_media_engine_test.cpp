@@ -516,22 +516,12 @@ TEST_F(EngineTest, RateKeepsThePitchAndHoldsForFilesOpenedLater)
 
 // --- gapless -----------------------------------------------------------------
 
-// The next file is asked for while the end of the open one still plays, and
-// follows it: FileJoined instead of EndOfStream, the new file's length and
-// position from its first moment.
+// The file published to follow is taken while the end of the open one still
+// plays, and follows it: FileJoined instead of EndOfStream, the new file's
+// length and position from its first moment.
 TEST_F(EngineTest, TheNextFileFollowsWithoutAnEnd)
 {
-    int asked = 0;
-    std::vector<FilePath> queue{AsPath(Media(QStringLiteral("tone.mp3")))};
     QElapsedTimer sinceSeek;
-    engine.SetNextFile([&]() -> std::optional<FilePath> {
-        ++asked;
-        if (queue.empty())
-            return std::nullopt;
-        const FilePath next = queue.back();
-        queue.pop_back();
-        return next;
-    });
     int joined = 0;
     double durationAtJoin = 0;
     double positionAtJoin = -1;
@@ -541,11 +531,14 @@ TEST_F(EngineTest, TheNextFileFollowsWithoutAnEnd)
         durationAtJoin = engine.Duration();
         positionAtJoin = engine.CurrentPosition();
         joinedAfter = sinceSeek.elapsed() / 1000.0;
+        // Nothing more to follow: the second file ends as files always have.
+        engine.SetNextFile(std::nullopt);
     });
     ASSERT_TRUE(engine.SetFileName(AsPath(Media(QStringLiteral("level.wav")))));
+    engine.SetNextFile(AsPath(Media(QStringLiteral("tone.mp3"))));
     ASSERT_TRUE(Advancing(0.2));
-    // Two and a half seconds before the end: the question comes at once
-    // (playbin has read the rest), the next file only when this one ends.
+    // Two and a half seconds before the end: playbin takes the next file at
+    // once (it has read the rest), which is heard only when this one ends.
     ASSERT_TRUE(WaitUntil([&] { return engine.Duration() > 0; }, kOpenMs));
     ASSERT_TRUE(engine.SetCurrentPosition(engine.Duration() - 2.5));
     sinceSeek.start();
@@ -559,9 +552,7 @@ TEST_F(EngineTest, TheNextFileFollowsWithoutAnEnd)
     EXPECT_NEAR(engine.Duration(), 0.5, 0.15);
     EXPECT_TRUE(WaitUntil([&] { return engine.ClipTitle() == QStringLiteral("Tone Title"); }, kOpenMs))
         << "the joined file's own tags";
-    // Nothing more to follow: the second file ends as files always have.
     ASSERT_TRUE(WaitUntil([&] { return ends.count == 1; }, kEndMs));
-    EXPECT_EQ(asked, 2);
     EXPECT_EQ(joined, 1);
 }
 
@@ -570,8 +561,8 @@ TEST_F(EngineTest, TheNextFileFollowsWithoutAnEnd)
 // ends as if nothing had been to follow.
 TEST_F(EngineTest, AFileToFollowThatDoesNotOpenLetsTheOpenOneEnd)
 {
-    engine.SetNextFile([&]() -> std::optional<FilePath> { return AsPath(Media(QStringLiteral("broken/random.mp3"))); });
     ASSERT_TRUE(engine.SetFileName(AsPath(Media(QStringLiteral("level.wav")))));
+    engine.SetNextFile(AsPath(Media(QStringLiteral("broken/random.mp3"))));
     ASSERT_TRUE(Advancing(0.2));
     ASSERT_TRUE(WaitUntil([&] { return engine.Duration() > 0; }, kOpenMs));
     const double length = engine.Duration();
@@ -597,10 +588,10 @@ TEST_F(EngineTest, AFileToFollowThatDoesNotOpenLetsTheOpenOneEnd)
 
 TEST_F(EngineTest, AFileStartedByHandDropsTheOneThatWasToFollow)
 {
-    engine.SetNextFile([&]() -> std::optional<FilePath> { return AsPath(Media(QStringLiteral("tone.mp3"))); });
     int joined = 0;
     QObject::connect(&engine, &MediaEngine::FileJoined, [&] { ++joined; });
     ASSERT_TRUE(engine.SetFileName(AsPath(Media(QStringLiteral("long.mp3")))));
+    engine.SetNextFile(AsPath(Media(QStringLiteral("tone.mp3"))));
     ASSERT_TRUE(Advancing(0.2));
     // Near the end: the question comes, then a file is started by hand.
     ASSERT_TRUE(WaitUntil([&] { return engine.Duration() > 0; }, kOpenMs));

@@ -13,6 +13,8 @@ bool FakeMediaEngine::SetFileName(const FilePath& path)
     open = !path.IsEmpty() && QFileInfo(QString::fromUtf8(path.Bytes())).isFile();
     playing = open;
     paused = false;
+    next.reset();
+    TellChanges();
     return open;
 }
 
@@ -22,6 +24,7 @@ bool FakeMediaEngine::SetVolume(long v)
     if (v < kVolumeMin || v > kVolumeMax)
         return false;
     volume = v;
+    TellChanges();
     return true;
 }
 
@@ -37,6 +40,7 @@ bool FakeMediaEngine::SetCurrentPosition(double s)
     if (!open || s < 0 || s > duration)
         return false;
     position = s;
+    emit PositionJumped();
     return true;
 }
 
@@ -47,6 +51,7 @@ bool FakeMediaEngine::SetRate(double r)
     ++rateWrites;
     calls << QStringLiteral("Rate %1").arg(r);
     rate = r;
+    TellChanges();
     return true;
 }
 
@@ -54,6 +59,7 @@ void FakeMediaEngine::SetMute(bool m)
 {
     calls << QStringLiteral("Mute %1").arg(m ? 1 : 0);
     mute = m;
+    TellChanges();
 }
 
 std::optional<QString> FakeMediaEngine::ClipTitle() const

@@ -23,18 +23,21 @@ public:
         calls << QStringLiteral("Play");
         playing = true;
         paused = false;
+        TellChanges();
     }
     void Pause() override
     {
         calls << QStringLiteral("Pause");
         playing = false;
         paused = open;
+        TellChanges();
     }
     void Stop() override
     {
         calls << QStringLiteral("Stop");
         playing = false;
         paused = false;
+        TellChanges();
     }
     PlayState State() const override
     {
@@ -60,10 +63,10 @@ public:
     // Raises EndOfStream as the real engine does at the end of a file.
     void finish() { emit EndOfStream(8); }
 
-    // Gapless play as the real engine does it: the question shortly before
-    // the end, then the answered file heard.
-    void SetNextFile(NextFile n) override { next = std::move(n); }
-    std::optional<FilePath> askNext() { return next ? next() : std::nullopt; }
+    // Gapless play as the real engine does it: the file published last is
+    // taken shortly before the end, then heard.
+    void SetNextFile(const std::optional<FilePath>& n) override { next = n; }
+    std::optional<FilePath> askNext() const { return next; }
     void join(const FilePath& path)
     {
         filePath = path;
@@ -71,7 +74,9 @@ public:
         position = 0;
         emit FileJoined();
     }
-    NextFile next;
+    // Tells the changes of values a test wrote directly.
+    void tell() { TellChanges(); }
+    std::optional<FilePath> next;
 
     // Calls of one kind ("FileName", "Volume", ...), in order, without the name.
     QStringList callsOf(const QString& kind) const;
