@@ -24,9 +24,9 @@ Mpris* WireMpris(Form2& form)
     for (QAction* item : {m.mnupopup25, m.mnupopup50, m.mnupopup100, m.mnupopup150, m.mnupopup200})
         QObject::connect(item, &QAction::triggered, mpris, &Mpris::Refresh);
     MediaEngine& engine = form.Engine();
-    for (auto changed : {&MediaEngine::StateChanged, &MediaEngine::VolumeChanged, &MediaEngine::MuteChanged,
-                         &MediaEngine::RateChanged, &MediaEngine::DurationChanged, &MediaEngine::TagsChanged,
-                         &MediaEngine::FileJoined})
+    for (auto changed :
+         {&MediaEngine::StateChanged, &MediaEngine::VolumeChanged, &MediaEngine::MuteChanged, &MediaEngine::RateChanged,
+          &MediaEngine::DurationChanged, &MediaEngine::TagsChanged, &MediaEngine::FileJoined})
         QObject::connect(&engine, changed, mpris, &Mpris::Refresh);
     QObject::connect(&engine, &MediaEngine::PositionJumped, mpris, &Mpris::OnPositionJumped);
 

@@ -10,7 +10,6 @@
 #include "shell/triggers.h"
 #include "shell/wiring.h"
 
-
 namespace corvan {
 
 namespace {
