@@ -28,13 +28,14 @@ QList<FilePath> DroppedPaths(const QList<QUrl>& urls)
     return paths;
 }
 
-void Open(Form2& form, Mpris& mpris, const QList<FilePath>& paths)
+QStringList Open(Form2& form, Mpris& mpris, const QList<FilePath>& paths)
 {
     const OpenPlan plan = PlanOpening(paths);
-    for (const QString& problem : plan.problems)
-        qCWarning(lcDesktop) << "cannot open" << problem;
+    if (!plan.problems.isEmpty())
+        qCWarning(lcDesktop).noquote() << "cannot open" << ProblemsInBrief(plan.problems);
     OpenInWindow(form, plan);
     mpris.Refresh();
+    return plan.problems;
 }
 
 }  // namespace
@@ -51,10 +52,9 @@ void AttachToDesktop(Form2& form, QDBusConnection session)
             if (!PublishMpris(*mpris, session))
                 qCWarning(lcDesktop) << "the remote control could not be offered on the session bus:"
                                      << session.lastError().message();
-            auto* player = new QObject(mpris);
-            auto* adaptor = new PlayerBusAdaptor(player);
-            QObject::connect(adaptor, &PlayerBusAdaptor::OpenRequested, mpris,
-                             [&form, mpris](const QList<FilePath>& paths) { Open(form, *mpris, paths); });
+            auto* player = new PlayerBus(
+                [&form, mpris](const QList<FilePath>& paths) { return Open(form, *mpris, paths); }, mpris);
+            new PlayerBusAdaptor(player);
             QDBusConnection bus = session;
             if (!bus.registerObject(kPlayerObjectPath.toString(), player, QDBusConnection::ExportAdaptors))
                 qCWarning(lcDesktop) << "the player's interface could not be offered:" << bus.lastError().message();

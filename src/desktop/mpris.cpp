@@ -198,15 +198,25 @@ void Mpris::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs)
     seekTo(target);
 }
 
-void Mpris::OpenUri(const QString& uri)
+QString Mpris::OpenUri(const QString& uri)
 {
     // As the same file given on the command line: its folder listed, and it
     // starts there as a double-click would.
     const FilePath path = FilePath::FromUri(uri.toUtf8());
     if (path.IsEmpty())
-        return;
-    OpenInWindow(form_, PlanOpening({path}));
+        return QStringLiteral("not a local file named by an absolute path: %1").arg(uri.left(300));
+    const OpenPlan plan = PlanOpening({path});
+    if (plan.kind == OpenPlan::Kind::Nothing)
+        return plan.problems.isEmpty() ? QStringLiteral("nothing to open") : ProblemsInBrief(plan.problems);
+    OpenInWindow(form_, plan);
     Refresh();
+    return {};
+}
+
+void Mpris::RefuseCall(const QString& why)
+{
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs, why);
 }
 
 void Mpris::seekTo(double seconds)
@@ -509,7 +519,9 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong P
 }
 void MprisPlayerAdaptor::OpenUri(const QString& Uri)
 {
-    player_->OpenUri(Uri);
+    const QString why = player_->OpenUri(Uri);
+    if (!why.isEmpty())
+        player_->RefuseCall(why);
 }
 
 bool PublishMpris(Mpris& player, QDBusConnection bus)

@@ -4,6 +4,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QObject>
@@ -84,7 +85,7 @@ private:
 // controls as a person would use them, so that every mirror in the window
 // follows: the play button, the popup's "&Resume", the speed items, the
 // repeat and shuffle items. It knows nothing of the bus (PublishMpris).
-class Mpris : public QObject {
+class Mpris : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
@@ -111,8 +112,13 @@ public:
     // To `positionUs` of the track `trackId`, if that is the open track and
     // the position lies within it.
     void SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs);
-    // Plays a local file ("file:" URL) outside the queue.
-    void OpenUri(const QString& uri);
+    // Opens a local file ("file:" URL with an absolute path) as the same
+    // file given on the command line would be. A URI that names no such
+    // file, or a file that holds no sound, changes nothing: what it says is
+    // returned (empty when the file was opened).
+    QString OpenUri(const QString& uri);
+    // Answers the bus call being served with an error saying `why`.
+    void RefuseCall(const QString& why);
 
     QString PlaybackStatus() const;
     // "Track" while the repeat box is on, else "None". "Playlist" has no

@@ -3,7 +3,10 @@
 #include "browser/file_list_box.h"
 #include "playlist/playlist_file.h"
 
+#include <QMimeDatabase>
+
 #include <cerrno>
+#include <optional>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -25,7 +28,38 @@ QString Problem(const FilePath& path, const QString& why)
     return path.Text() + QStringLiteral(": ") + why;
 }
 
+// Sound and video types, and files nothing recognises (GStreamer may still
+// know them); a file of any other known kind would only stop what plays.
+std::optional<QString> KindWithoutSound(const FilePath& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromLocal8Bit(path.Bytes()));
+    const auto playable = [](const QString& name) {
+        return name.startsWith(u"audio/") || name.startsWith(u"video/") || name == u"application/ogg"
+               || name == u"application/octet-stream";
+    };
+    if (!type.isValid() || playable(type.name()))
+        return std::nullopt;
+    for (const QString& parent : type.allAncestors()) {
+        if (parent != u"application/octet-stream" && playable(parent))
+            return std::nullopt;
+    }
+    return type.comment().isEmpty() ? type.name() : type.comment();
+}
+
 }  // namespace
+
+QString ProblemsInBrief(const QStringList& problems)
+{
+    constexpr qsizetype kLongest = 300;
+    if (problems.isEmpty())
+        return {};
+    QString first = problems.front();
+    if (first.size() > kLongest)
+        first = first.left(kLongest) + QStringLiteral("\u2026");
+    if (problems.size() == 1)
+        return first;
+    return QStringLiteral("%1 paths not opened, the first: %2").arg(problems.size()).arg(first);
+}
 
 bool IsPlaylistFile(const FilePath& path)
 {
@@ -57,6 +91,12 @@ OpenPlan PlanOpening(const QList<FilePath>& paths)
         if (!folder && !S_ISREG(st.st_mode)) {
             plan.problems << Problem(given, QStringLiteral("neither a file nor a folder"));
             continue;
+        }
+        if (!folder && !IsPlaylistFile(path)) {
+            if (const std::optional<QString> kind = KindWithoutSound(path)) {
+                plan.problems << Problem(given, QStringLiteral("not a sound file (%1)").arg(*kind));
+                continue;
+            }
         }
         found.append({path, folder ? Kind::Folder : Kind::File});
         plan.accepted << path;

@@ -26,9 +26,15 @@ struct OpenPlan {
 };
 
 // Reads what the paths name (relative ones from the process's current
-// folder, "file:" URIs by their bytes). A path that does not exist or
-// cannot be read is skipped, with a line in `problems`.
+// folder, "file:" URIs by their bytes). A path that does not exist, cannot
+// be read, or is a file of a kind that holds no sound (text, a picture, a
+// document: by its name and its first bytes) is skipped, with a line in
+// `problems`.
 OpenPlan PlanOpening(const QList<FilePath>& paths);
+
+// The problems of a plan as one line for a log or an error reply: the
+// first (cut when very long) and how many there were.
+QString ProblemsInBrief(const QStringList& problems);
 
 // By the name's ending: ".sic", ".m3u", ".m3u8", ".pls".
 bool IsPlaylistFile(const FilePath& path);

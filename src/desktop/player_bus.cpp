@@ -96,18 +96,45 @@ bool HandOver(QDBusConnection bus, const QList<FilePath>& paths, int patienceMs)
     return handed && raised;
 }
 
-PlayerBusAdaptor::PlayerBusAdaptor(QObject* parent)
-    : QDBusAbstractAdaptor(parent)
+PlayerBus::PlayerBus(Opener open, QObject* parent)
+    : QObject(parent)
+    , open_(std::move(open))
 {
     RegisterPathLists();
 }
 
-void PlayerBusAdaptor::Open(const QList<QByteArray>& paths)
+void PlayerBus::Open(const QList<QByteArray>& paths)
 {
     QList<FilePath> given;
-    for (const QByteArray& bytes : paths)
-        given << FilePath::FromBytes(bytes);
-    emit OpenRequested(given);
+    given.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QByteArray bytes = paths[i];
+        if (bytes.endsWith('\0'))
+            bytes.chop(1);
+        if (bytes.contains('\0')) {
+            QString shown = QString::fromUtf8(bytes.left(200));
+            shown.replace(QChar(0), QStringLiteral("\\0"));
+            refuse(QStringLiteral("path %1 holds a zero byte: %2").arg(i + 1).arg(shown));
+            return;
+        }
+        given << FilePath::FromBytes(std::move(bytes));
+    }
+    const QStringList problems = open_ ? open_(given) : QStringList();
+    if (!given.isEmpty() && problems.size() == given.size())
+        refuse(ProblemsInBrief(problems));
+}
+
+void PlayerBus::refuse(const QString& why)
+{
+    qCWarning(lcDesktop).noquote() << "refused over the bus:" << why;
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs, why);
+}
+
+PlayerBusAdaptor::PlayerBusAdaptor(PlayerBus* bus)
+    : QDBusAbstractAdaptor(bus)
+    , bus_(bus)
+{
 }
 
 }  // namespace corvan

@@ -4,8 +4,12 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
+#include <QStringList>
+
+#include <functional>
 
 namespace corvan {
 
@@ -34,18 +38,37 @@ BusClaim ClaimPlayerName(QDBusConnection bus, int timeoutMs = 2000);
 bool HandOver(QDBusConnection bus, const QList<FilePath>& paths, int patienceMs = 3000);
 
 // The player's own interface: Open(aay), the paths as the bytes they are.
+// A path holding a zero byte is refused whole with an error that names it
+// (the system would cut it there and open another file); one zero byte at
+// its end, as byte strings often carry, only ends it. A call none of whose
+// paths could be opened is answered with an error that says why.
+class PlayerBus : public QObject, protected QDBusContext {
+    Q_OBJECT
+
+public:
+    // Opens the paths in the window; returns what it could not open.
+    using Opener = std::function<QStringList(const QList<FilePath>&)>;
+    PlayerBus(Opener open, QObject* parent = nullptr);
+
+    void Open(const QList<QByteArray>& paths);
+
+private:
+    void refuse(const QString& why);
+    Opener open_;
+};
+
 class PlayerBusAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.corvan.Player")
 
 public:
-    explicit PlayerBusAdaptor(QObject* parent);
+    explicit PlayerBusAdaptor(PlayerBus* bus);
 
 public slots:
-    void Open(const QList<QByteArray>& paths);
+    void Open(const QList<QByteArray>& paths) { bus_->Open(paths); }
 
-signals:
-    void OpenRequested(const QList<FilePath>& paths);
+private:
+    PlayerBus* bus_;
 };
 
 }  // namespace corvan

@@ -34,9 +34,19 @@ FilePath FilePath::FromUri(const QByteArray& uri)
     const QUrl url = QUrl::fromEncoded(uri, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"file" || (!url.host().isEmpty() && url.host() != u"localhost"))
         return {};
+    // "file:song.mp3" names no file: it would be taken from whatever folder
+    // the reader happens to be in.
+    const QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+    if (!path.startsWith('/'))
+        return {};
     // The path as written in the URI, escapes and all, then unescaped to
     // bytes: QUrl's own decoding would give text, and lose what is not UTF-8.
-    return FromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    // A zero byte ends a path at the system's door: what follows it would
+    // be dropped unseen, so the whole is no path.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(path);
+    if (bytes.contains('\0'))
+        return {};
+    return FromBytes(bytes);
 }
 
 QString FilePath::Text() const

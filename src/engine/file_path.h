@@ -20,7 +20,8 @@ public:
     // A path a person typed or chose as text (a text box, a file dialog).
     static FilePath FromText(const QString& text) { return FilePath(text.toUtf8()); }
     // The path a `file:` URI names, its escaped bytes restored; empty for
-    // another scheme or a host other than this machine.
+    // another scheme, a host other than this machine, a path that is not
+    // absolute or one holding a zero byte.
     static FilePath FromUri(const QByteArray& uri);
 
     const QByteArray& Bytes() const { return bytes_; }

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <malloc.h>
+
 namespace corvan {
 
 namespace {
@@ -50,7 +52,12 @@ FilePath EntryOf(const QListWidgetItem* item)
 
 void ReplaceEntries(QListWidget& list, const QList<FilePath>& entries)
 {
+    const bool large = list.count() > 10000;
     list.clear();
+    // The allocator keeps what a large list freed for the process; handed
+    // back, a smaller list after it no longer holds the larger one's memory.
+    if (large)
+        ::malloc_trim(0);
     QStringList texts;
     texts.reserve(entries.size());
     for (const FilePath& entry : entries)

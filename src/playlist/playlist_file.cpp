@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -268,6 +269,8 @@ bool LoadList(QList<FilePath>& entries, const FilePath& file, QString* reason)
         return fail(ErrorText(errno));
     if (!S_ISREG(st.st_mode))
         return fail(QStringLiteral("It is not a file."));
+    if (st.st_size > kLargestList)
+        return fail(QStringLiteral("It is larger than %1 MB, more than the player holds.").arg(kLargestList >> 20));
 
     PlaylistReader reader;
     QByteArray whole;  // other players' playlists are read whole
@@ -328,7 +331,23 @@ bool SaveList(const QList<FilePath>& entries, const FilePath& file, QString* rea
     // would name another file.
     if (file.Text().toUtf8() != file.Bytes())
         return fail(QStringLiteral("The name of the file is not valid UTF-8."));
-    QSaveFile out(file.Text());
+    // Only a file is replaced: a new file put in the place of a pipe, a
+    // device, a socket or a folder would break whatever uses it. A link is
+    // followed to the file it names, which is written in place of that file.
+    FilePath target = file;
+    struct stat st {};
+    if (::lstat(file.Bytes().constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(file.Bytes().constData(), nullptr),
+                                                                &::free);
+        if (!resolved)
+            return fail(QStringLiteral("It is a link to nothing that can be written."));
+        target = FilePath::FromBytes(QByteArray(resolved.get()));
+        if (target.Text().toUtf8() != target.Bytes())
+            return fail(QStringLiteral("The name of the file it links to is not valid UTF-8."));
+    }
+    if (::stat(target.Bytes().constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(QStringLiteral("It is not a file (a folder, a pipe, a device or a socket), and is left as it is."));
+    QSaveFile out(target.Text());
     if (!out.open(QIODevice::WriteOnly))
         return fail(out.errorString());
     const auto sink = [&out](const QByteArray& piece) { return out.write(piece) == piece.size(); };

@@ -51,17 +51,23 @@ QList<FilePath> ReadPls(QByteArrayView bytes, const FilePath& folder);
 // line end, is written as a "file:" URI with its bytes escaped.
 QByteArray WriteM3u8(const QList<FilePath>& entries);
 
+// The largest playlist file read: 64 MB hold a million entries, and the
+// window's list takes several times the file's size.
+inline constexpr qint64 kLargestList = qint64{64} << 20;
+
 // Replaces `entries` with those of the file, in whichever format it is.
 // False when the file cannot be opened (an empty name included; `entries`
-// is then empty), is not a regular file, or fails while being read (the
-// entries read so far stay); `reason` then says why.
+// is then empty), is not a regular file, is larger than kLargestList, or
+// fails while being read (the entries read so far stay); `reason` then says
+// why.
 bool LoadList(QList<FilePath>& entries, const FilePath& file, QString* reason = nullptr);
 
 // Writes every entry to the file, replacing it whole: M3U8 when the name
 // ends in ".m3u8" or ".m3u", this player's own format otherwise. The lines
 // go to a new file beside it, which is renamed over the old one only once
-// complete. False, the old file untouched and `reason` saying why, when
-// that cannot be done. In the player's own format an entry holding a line
+// complete; a link is followed to the file it names. Only a regular file is
+// replaced: a folder, a pipe, a device or a socket is refused. False, the
+// old file untouched and `reason` saying why, when that cannot be done. In the player's own format an entry holding a line
 // end cannot be written: it is left out, with a warning in the log.
 bool SaveList(const QList<FilePath>& entries, const FilePath& file, QString* reason = nullptr);
 

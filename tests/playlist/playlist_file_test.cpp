@@ -291,7 +291,11 @@ TEST(PlaylistFile, NamesThatCannotBeRead)
     QTemporaryDir tmp;
     const QString fifo = tmp.filePath(u"pipe.sic"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    for (const QString& name : {QString(), tmp.filePath(u"missing.sic"_s), tmp.path(), fifo, u"/dev/zero"_s}) {
+    // Larger than the player holds: refused before it is read.
+    const QString huge = tmp.filePath(u"huge.m3u"_s);
+    QFile(huge).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), kLargestList + 1), 0);
+    for (const QString& name : {QString(), tmp.filePath(u"missing.sic"_s), tmp.path(), fifo, u"/dev/zero"_s, huge}) {
         QList<FilePath> lines{Named(u"old"_s)};
         QString reason;
         EXPECT_FALSE(LoadList(lines, Named(name), &reason)) << name.toStdString();
@@ -310,6 +314,31 @@ TEST(PlaylistFile, NamesThatCannotBeWrittenWriteNothing)
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_FALSE(SaveList(lines, Named(tmp.path())));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+
+    // What is not a file is never replaced by one: a pipe, a folder, a link
+    // to nothing (a device goes the same way as the pipe; run as root, a
+    // test that tried one could replace it). A link to a file writes that
+    // file.
+    const QByteArray fifo = QFile::encodeName(tmp.filePath(u"pipe.sic"_s));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    const QByteArray dangling = QFile::encodeName(tmp.filePath(u"dangling.sic"_s));
+    ASSERT_EQ(::symlink("nowhere.sic", dangling.constData()), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(tmp.filePath(u"folder.sic"_s)).constData(), 0755), 0);
+    for (const QByteArray& name : {fifo, dangling, QFile::encodeName(tmp.filePath(u"folder.sic"_s))}) {
+        reason.clear();
+        EXPECT_FALSE(SaveList(lines, FilePath::FromBytes(name), &reason)) << name.constData();
+        EXPECT_FALSE(reason.isEmpty()) << name.constData();
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    const QByteArray linked = QFile::encodeName(tmp.filePath(u"linked.sic"_s));
+    ASSERT_TRUE(WriteAll(tmp.filePath(u"real.sic"_s), "old\r\n"));
+    ASSERT_EQ(::symlink("real.sic", linked.constData()), 0);
+    ASSERT_TRUE(SaveList(lines, FilePath::FromBytes(linked)));
+    EXPECT_EQ(ReadAll(tmp.filePath(u"real.sic"_s)), "a\r\n");
+    ASSERT_EQ(::lstat(linked.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
 }
 
 TEST(PlaylistFile, SaveReplacesTheOldFileWholeKeepingItsMode)
