@@ -8,6 +8,7 @@
 # Layout of OUTPUT_FOLDER:
 #   tone.mp3 tone.wma     0.5 s, 440 Hz, with title and artist tags
 #   tone.wav clip.wmv     0.5 s (the WMV also holds a picture stream)
+#   long.wmv              3 s, sound and picture
 #   tune.mid              0.5 s of General MIDI piano
 #   long.mp3              30 s, for seeking and speed
 #   level.wav             20 s of a steady sine at half scale, for measuring
@@ -133,6 +134,7 @@ make_wma "$out/tone.wma" 5 "Wma Title" "Wma Artist"
 make_wav "$out/tone.wav" 5
 make_wav "$out/level.wav" 200 0.5
 make_wmv "$out/clip.wmv" 5
+make_wmv "$out/long.wmv" 30
 make_mid "$out/tune.mid"
 
 # --- names that a file URI must escape ----------------------------------------

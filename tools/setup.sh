@@ -22,7 +22,7 @@ tests=(
   # a Wayland compositor, and the toolkit's way of being its client
   weston qt6-wayland
   # the desktop's buses and tools: a private session bus, the remote control
-  dbus-daemon dbus-bin playerctl
+  dbus-daemon dbus-bin playerctl libglib2.0-bin
   # the launcher, the software centre entry and the Debian package
   desktop-file-utils appstream dpkg-dev
   # benchmarks: gst-play-1.0, the reference of the player's CPU (bench/player_cpu.py)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -431,29 +432,29 @@ QString MprisPlayerAdaptor::playbackStatus() const
     return player_->PlaybackStatus();
 }
 
-QString MprisPlayerAdaptor::loopStatus() const
+StrictString MprisPlayerAdaptor::loopStatus() const
 {
-    return player_->LoopStatus();
+    return {player_->LoopStatus()};
 }
-void MprisPlayerAdaptor::setLoopStatus(const QString& status)
+void MprisPlayerAdaptor::setLoopStatus(const StrictString& status)
 {
-    player_->SetLoopStatus(status);
+    player_->SetLoopStatus(status.value);
 }
-double MprisPlayerAdaptor::rate() const
+StrictDouble MprisPlayerAdaptor::rate() const
 {
-    return player_->Rate();
+    return {player_->Rate()};
 }
-void MprisPlayerAdaptor::setRate(double rate)
+void MprisPlayerAdaptor::setRate(const StrictDouble& rate)
 {
-    player_->SetRate(rate);
+    player_->SetRate(rate.value);
 }
-bool MprisPlayerAdaptor::shuffle() const
+StrictBool MprisPlayerAdaptor::shuffle() const
 {
-    return player_->Shuffle();
+    return {player_->Shuffle()};
 }
-void MprisPlayerAdaptor::setShuffle(bool on)
+void MprisPlayerAdaptor::setShuffle(const StrictBool& on)
 {
-    player_->SetShuffle(on);
+    player_->SetShuffle(on.value);
 }
 
 QVariantMap MprisPlayerAdaptor::metadata() const
@@ -462,15 +463,15 @@ QVariantMap MprisPlayerAdaptor::metadata() const
     return player_->Metadata();
 }
 
-double MprisPlayerAdaptor::volume() const
+StrictDouble MprisPlayerAdaptor::volume() const
 {
     player_->Refresh();
-    return player_->Volume();
+    return {player_->Volume()};
 }
 
-void MprisPlayerAdaptor::setVolume(double factor)
+void MprisPlayerAdaptor::setVolume(const StrictDouble& factor)
 {
-    player_->SetVolume(factor);
+    player_->SetVolume(factor.value);
 }
 qlonglong MprisPlayerAdaptor::position() const
 {
@@ -524,10 +525,42 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri)
         player_->RefuseCall(why);
 }
 
+template <typename T>
+QDBusArgument& operator<<(QDBusArgument& out, const StrictValue<T>& strict)
+{
+    return out << strict.value;
+}
+
+template <typename T>
+const QDBusArgument& operator>>(const QDBusArgument& in, StrictValue<T>& strict)
+{
+    return in >> strict.value;
+}
+
+template <typename T>
+void RegisterStrict()
+{
+    qDBusRegisterMetaType<StrictValue<T>>();
+    // The one conversion a write may make: from the value's own type.
+    QMetaType::registerConverter<T, StrictValue<T>>([](const T& value) { return StrictValue<T>{value}; });
+}
+
+void RegisterStrictValues()
+{
+    static const bool registered = [] {
+        RegisterStrict<bool>();
+        RegisterStrict<double>();
+        RegisterStrict<QString>();
+        return true;
+    }();
+    (void)registered;
+}
+
 bool PublishMpris(Mpris& player, QDBusConnection bus)
 {
     if (!bus.isConnected())
         return false;
+    RegisterStrictValues();
     if (!player.findChild<MprisPlayerAdaptor*>(QString(), Qt::FindDirectChildrenOnly)) {
         new MprisRootAdaptor(&player);
         new MprisPlayerAdaptor(&player);

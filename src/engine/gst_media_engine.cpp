@@ -524,10 +524,20 @@ void GstMediaEngine::OnAsyncDone()
         ReadDuration();
         if (pendingSeek_ && durationKnown_ && *pendingSeek_ > duration_)
             pendingSeek_.reset();
-        if (lostAt_) {
-            qCDebug(lcEngine) << "the sound output is back";
-            lostAt_.reset();
+        // The automatic output takes whatever it finds working: while the
+        // sound server is away that may be a device nobody listens to. Only
+        // the kind that played before counts as the output coming back.
+        const QByteArray kind = OutputKind();
+        if (lostAt_ && !outputKind_.isEmpty() && kind != outputKind_) {
+            LoseOutput(
+                QStringLiteral("%1 stands in for %2").arg(QString::fromUtf8(kind), QString::fromUtf8(outputKind_)));
+            return;
         }
+        if (lostAt_)
+            qCDebug(lcEngine) << "the sound output is back";
+        lostAt_.reset();
+        if (outputKind_.isEmpty())
+            outputKind_ = kind;
     }
     AllowJoins();
     if (pendingSeek_ || appliedRate_ != rate_) {
@@ -598,6 +608,25 @@ void GstMediaEngine::Fail()
     open_ = false;
     lostAt_.reset();
     reopen_->stop();
+}
+
+QByteArray GstMediaEngine::OutputKind() const
+{
+    GstElement* sink = output_.get();
+    if (!sink)
+        return {};
+    gst::ObjectPtr<GstElement> chosen;
+    if (GST_IS_BIN(sink)) {
+        // The automatic output holds the one it chose.
+        GstIterator* children = gst_bin_iterate_sinks(GST_BIN(sink));
+        GValue item = G_VALUE_INIT;
+        if (gst_iterator_next(children, &item) == GST_ITERATOR_OK)
+            chosen = gst::RefObject(GST_ELEMENT(g_value_get_object(&item)));
+        g_value_unset(&item);
+        gst_iterator_free(children);
+    }
+    GstElementFactory* factory = gst_element_get_factory(chosen ? chosen.get() : sink);
+    return factory ? QByteArray(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) : QByteArray();
 }
 
 bool GstMediaEngine::FromOutput(GstMessage* message) const

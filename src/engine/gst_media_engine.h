@@ -88,6 +88,7 @@ private:
     void WatchForEnd();
     void Fail();
     bool FromOutput(GstMessage* message) const;
+    QByteArray OutputKind() const;
     void LoseOutput(const QString& why);
     void Reopen();
     void AllowJoins();
@@ -119,6 +120,7 @@ private:
     std::optional<double> lostAt_;
     GstState lostTarget_ = GST_STATE_NULL;
     QElapsedTimer sinceLost_;
+    QByteArray outputKind_;  // the output element that played first
 
     // Every bus message is stamped with the generation in force when it was
     // posted. A new generation starts whenever the pipeline is brought down

@@ -205,14 +205,23 @@ class Desktop:
         wait_until(lambda: os.path.exists(os.path.join(self.bus_dir, "bus")), 10,
                    what="the session bus")
 
-    def _start_sound(self):
-        self.pulse_dir = tempfile.mkdtemp(prefix="corvan-e2e-pulse-")
+    def restart_sound(self, pause=0.0):
+        """Ends the sound server as a crash would, and starts it again after
+        `pause` seconds, on the same socket."""
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(self.pulse.pid, signal.SIGKILL)
+        self.procs.stop(self.pulse)
+        time.sleep(pause)
+        self._start_sound(self.pulse_dir)
+
+    def _start_sound(self, folder=None):
+        self.pulse_dir = folder or tempfile.mkdtemp(prefix="corvan-e2e-pulse-")
         # The daemon refuses to start with PULSE_SERVER set, so its own
         # environment has none; the clients get it in env().
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
                "PULSE_RUNTIME_PATH": self.pulse_dir, "XDG_RUNTIME_DIR": self.pulse_dir}
         socket = os.path.join(self.pulse_dir, "native")
-        self.procs.start(
+        self.pulse = self.procs.start(
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
              "--disallow-module-loading=no", "--log-target=stderr", "--disable-shm=yes",
              "-L", f"module-null-sink sink_name={self.sink} rate=44100 channels=2",

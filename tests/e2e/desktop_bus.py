@@ -6,7 +6,11 @@ on the private session bus this script is run on (dbus-run-session):
                       way media keys and sound menus drive it, judged by what
                       it answers and by what reaches the sound sink;
   installed_launcher  an install into a scratch prefix, started by the
-                      command line of its desktop launcher.
+                      command line of its desktop launcher;
+  never_hangs         the window answers the bus while a queue of every
+                      format joins file to file and while the sound server
+                      is killed and started again; what cannot be opened
+                      over the bus is refused with an error.
 
     dbus-run-session -- desktop_bus.py --player BIN --build DIR --work DIR SCENARIO
 
@@ -23,7 +27,9 @@ import shlex
 import shutil
 import signal
 import subprocess
+import struct
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -219,6 +225,70 @@ def make_songs(folder):
     return folder
 
 
+def tagged_mp3(path, title_bytes, seconds=6):
+    """An MP3 tone whose ID3v2.3 title is `title_bytes` long."""
+    raw = path + ".raw.mp3"
+    subprocess.run(["gst-launch-1.0", "-q", "audiotestsrc", "wave=sine", "freq=500", "volume=0.5",
+                    f"num-buffers={int(seconds * 43)}", "!", "audio/x-raw,rate=44100,channels=2", "!",
+                    "audioconvert", "!", "lamemp3enc", "!", "filesink", f"location={raw}"],
+                   check=True, capture_output=True, timeout=60)
+    text = b"\x00" + b"T" * title_bytes
+    frame = b"TIT2" + struct.pack(">I", len(text)) + b"\x00\x00" + text
+    size = len(frame)
+    syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    with open(path, "wb") as out, open(raw, "rb") as sound:
+        out.write(b"ID3\x03\x00\x00" + syncsafe + frame + sound.read())
+    os.remove(raw)
+
+
+class StatusProbe:
+    """Asks the bus for PlaybackStatus every 0.1 s on a thread of its own and
+    keeps the slowest answer; an answer that never comes counts as its
+    time-out."""
+
+    def __init__(self, w):
+        self.w = w
+        self.slowest = 0.0
+        self.asked = 0
+        self.unanswered = 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(10)
+
+    def _run(self):
+        while not self._stop.is_set():
+            begun = time.monotonic()
+            try:
+                answered = subprocess.run(
+                    ["dbus-send", "--session", "--print-reply", "--reply-timeout=3000", f"--dest={BUS_NAME}",
+                     PATH, "org.freedesktop.DBus.Properties.Get", f"string:{PLAYER}",
+                     "string:PlaybackStatus"], env=self.w.env, capture_output=True, timeout=5).returncode == 0
+            except subprocess.TimeoutExpired:
+                answered = False
+            took = time.monotonic() - begun
+            self.asked += 1
+            self.unanswered += 0 if answered else 1
+            self.slowest = max(self.slowest, took)
+            self._stop.wait(max(0.0, 0.1 - took))
+
+    def check(self, what, limit=1.0):
+        self.w.log(f"{what}: {self.asked} questions, slowest answer {self.slowest:.3f} s")
+        check(self.unanswered == 0 and self.slowest < limit,
+              f"{what}: {self.unanswered} of {self.asked} questions unanswered, slowest {self.slowest:.2f} s")
+
+
+def gvariant_paths(paths):
+    """An array of byte arrays ("aay") in GVariant text, byte by byte."""
+    return "[" + ", ".join("[byte " + ", ".join(f"0x{b:02x}" for b in p) + "]" for p in paths) + "]"
+
+
 # --- scenarios ----------------------------------------------------------------
 
 def scenario_playerctl(args, w):
@@ -365,7 +435,89 @@ def scenario_installed_launcher(args, w):
     w.expect_exit()
 
 
-SCENARIOS = {"playerctl": scenario_playerctl, "installed_launcher": scenario_installed_launcher}
+def scenario_never_hangs(args, w):
+    # A queue through every format, MIDI to WMV to WAV and on, joined file
+    # to file by itself: round after round while the bus is asked.
+    folder = os.path.join(w.work, "formats")
+    os.makedirs(folder)
+    for source, name in (("tune.mid", "a tune.mid"), ("long.wmv", "b long.wmv"), ("tone.wav", "c tone.wav"),
+                         ("tone.mp3", "d tone.mp3"), ("tone.wma", "e tone.wma")):
+        shutil.copyfile(os.path.join(args.build, "test-media", source), os.path.join(folder, name))
+    # With the engine's log: a failure then shows which join was made.
+    w.start([args.player, "a tune.mid"], folder, env=dict(w.env, QT_LOGGING_RULES="corvan.engine.debug=true"))
+    urls = set()
+    with StatusProbe(w) as probe:
+        end = time.monotonic() + 12
+        while time.monotonic() < end:
+            fields = w.metadata().split("|")
+            urls.add(fields[3] if len(fields) == 5 else "")
+            time.sleep(0.2)
+    probe.check("a queue of the five formats joining by itself")
+    check(len(urls - {""}) >= 4, f"the queue did not go round: heard {sorted(urls)}")
+
+    # The sound server killed and started again while one song joins the
+    # next: playing goes on by itself, or it says it stopped.
+    songs = make_songs(os.path.join(w.work, "songs"))
+    w.dbus("org.mpris.MediaPlayer2.Player.OpenUri", f"string:file://{songs}/a.mp3")
+    w.expect_title("Song A")
+    w.playerctl("position", "18")
+    time.sleep(1.3)
+    with StatusProbe(w) as probe:
+        w.log("kill the sound server, start it again 0.5 s later")
+        w.desktop.restart_sound(pause=0.5)
+        time.sleep(4.0)
+    probe.check("the sound server going away and coming back")
+    status = w.playerctl("status")
+    check(status in ("Playing", "Stopped"), f"status {status!r} after the sound server came back")
+    if status == "Playing":
+        w.expect_sound(timeout=3.0)
+
+    # A title of a megabyte: the song plays.
+    big = os.path.join(w.work, "big title.mp3")
+    tagged_mp3(big, 1 << 20)
+    w.dbus("org.mpris.MediaPlayer2.Player.OpenUri", "string:file://" + big.replace(" ", "%20"))
+    w.expect_status("Playing")
+    w.expect_sound()
+    w.playerctl("stop")
+
+    # Refused with an error, and what plays plays on.
+    w.dbus("org.mpris.MediaPlayer2.Player.OpenUri", f"string:file://{songs}/b.mp3")
+    w.expect_title("Song B")
+    note = os.path.join(w.work, "note.txt")
+    with open(note, "w") as f:
+        f.write("not a song\n")
+    for uri in ("file:b.mp3", "file://" + note, f"file://{songs}/b.mp3%00.txt"):
+        refused = w.run("dbus-send", "--session", "--print-reply", f"--dest={BUS_NAME}", PATH,
+                        "org.mpris.MediaPlayer2.Player.OpenUri", f"string:{uri}", check_status=False)
+        check("Error" in refused or not refused, f"OpenUri {uri} was not refused: {refused!r}")
+    inside = f"{songs}/b.mp3".encode() + b"\x00.txt"
+    refused = subprocess.run(["gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path",
+                              "/org/corvan/Player", "--method", "org.corvan.Player.Open",
+                              gvariant_paths([inside])], env=w.env, capture_output=True, text=True, timeout=10)
+    check(refused.returncode != 0 and "zero byte" in refused.stderr,
+          f"a path with a zero byte inside was not refused: {refused.stdout} {refused.stderr}")
+    taken = subprocess.run(["gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path",
+                            "/org/corvan/Player", "--method", "org.corvan.Player.Open",
+                            gvariant_paths([f"{songs}/c.mp3".encode() + b"\x00"])],
+                           env=w.env, capture_output=True, text=True, timeout=10)
+    check(taken.returncode == 0, f"a path ending in one zero byte was refused: {taken.stderr}")
+    w.expect_title("Song C")
+    w.expect_status("Playing")
+    w.playerctl("shuffle", "Off")
+    wrong = w.run("dbus-send", "--session", "--print-reply", f"--dest={BUS_NAME}", PATH,
+                  "org.freedesktop.DBus.Properties.Set", f"string:{PLAYER}", "string:Shuffle",
+                  "variant:string:yes", check_status=False)
+    w.log(f"Shuffle set to a string: {wrong!r}, reads {w.playerctl('shuffle')}")
+    check(w.playerctl("shuffle") == "Off", "Shuffle set to a string was taken")
+    with open(os.path.join(w.desktop.logs, "player.log"), errors="replace") as f:
+        log = f.read()
+    check("Cannot relay" not in log, "the log says a signal could not be relayed")
+    w.dbus("org.mpris.MediaPlayer2.Quit")
+    w.expect_exit()
+
+
+SCENARIOS = {"playerctl": scenario_playerctl, "installed_launcher": scenario_installed_launcher,
+             "never_hangs": scenario_never_hangs}
 
 
 def main():
