@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -432,29 +431,29 @@ QString MprisPlayerAdaptor::playbackStatus() const
     return player_->PlaybackStatus();
 }
 
-StrictString MprisPlayerAdaptor::loopStatus() const
+QString MprisPlayerAdaptor::loopStatus() const
 {
-    return {player_->LoopStatus()};
+    return player_->LoopStatus();
 }
-void MprisPlayerAdaptor::setLoopStatus(const StrictString& status)
+void MprisPlayerAdaptor::setLoopStatus(const QString& status)
 {
-    player_->SetLoopStatus(status.value);
+    player_->SetLoopStatus(status);
 }
-StrictDouble MprisPlayerAdaptor::rate() const
+double MprisPlayerAdaptor::rate() const
 {
-    return {player_->Rate()};
+    return player_->Rate();
 }
-void MprisPlayerAdaptor::setRate(const StrictDouble& rate)
+void MprisPlayerAdaptor::setRate(double rate)
 {
-    player_->SetRate(rate.value);
+    player_->SetRate(rate);
 }
-StrictBool MprisPlayerAdaptor::shuffle() const
+bool MprisPlayerAdaptor::shuffle() const
 {
-    return {player_->Shuffle()};
+    return player_->Shuffle();
 }
-void MprisPlayerAdaptor::setShuffle(const StrictBool& on)
+void MprisPlayerAdaptor::setShuffle(bool on)
 {
-    player_->SetShuffle(on.value);
+    player_->SetShuffle(on);
 }
 
 QVariantMap MprisPlayerAdaptor::metadata() const
@@ -463,15 +462,15 @@ QVariantMap MprisPlayerAdaptor::metadata() const
     return player_->Metadata();
 }
 
-StrictDouble MprisPlayerAdaptor::volume() const
+double MprisPlayerAdaptor::volume() const
 {
     player_->Refresh();
-    return {player_->Volume()};
+    return player_->Volume();
 }
 
-void MprisPlayerAdaptor::setVolume(const StrictDouble& factor)
+void MprisPlayerAdaptor::setVolume(double factor)
 {
-    player_->SetVolume(factor.value);
+    player_->SetVolume(factor);
 }
 qlonglong MprisPlayerAdaptor::position() const
 {
@@ -525,42 +524,10 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri)
         player_->RefuseCall(why);
 }
 
-template <typename T>
-QDBusArgument& operator<<(QDBusArgument& out, const StrictValue<T>& strict)
-{
-    return out << strict.value;
-}
-
-template <typename T>
-const QDBusArgument& operator>>(const QDBusArgument& in, StrictValue<T>& strict)
-{
-    return in >> strict.value;
-}
-
-template <typename T>
-void RegisterStrict()
-{
-    qDBusRegisterMetaType<StrictValue<T>>();
-    // The one conversion a write may make: from the value's own type.
-    QMetaType::registerConverter<T, StrictValue<T>>([](const T& value) { return StrictValue<T>{value}; });
-}
-
-void RegisterStrictValues()
-{
-    static const bool registered = [] {
-        RegisterStrict<bool>();
-        RegisterStrict<double>();
-        RegisterStrict<QString>();
-        return true;
-    }();
-    (void)registered;
-}
-
 bool PublishMpris(Mpris& player, QDBusConnection bus)
 {
     if (!bus.isConnected())
         return false;
-    RegisterStrictValues();
     if (!player.findChild<MprisPlayerAdaptor*>(QString(), Qt::FindDirectChildrenOnly)) {
         new MprisRootAdaptor(&player);
         new MprisPlayerAdaptor(&player);

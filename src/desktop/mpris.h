@@ -206,37 +206,15 @@ private:
     Mpris* player_;
 };
 
-// The writable properties' values, as the bus carries them. The bus's own
-// property writes convert what they are given ("yes" becomes true, "0.5"
-// becomes 0.5); a value of one of these types is taken from its own type
-// only, and a write of any other type fails with an error.
-template <typename T>
-struct StrictValue {
-    T value{};
-};
-using StrictBool = StrictValue<bool>;
-using StrictDouble = StrictValue<double>;
-using StrictString = StrictValue<QString>;
-// Registers the three with the bus's type system, once.
-void RegisterStrictValues();
-
-}  // namespace corvan
-
-Q_DECLARE_METATYPE(corvan::StrictBool)
-Q_DECLARE_METATYPE(corvan::StrictDouble)
-Q_DECLARE_METATYPE(corvan::StrictString)
-
-namespace corvan {
-
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(corvan::StrictString LoopStatus READ loopStatus WRITE setLoopStatus)
-    Q_PROPERTY(corvan::StrictDouble Rate READ rate WRITE setRate)
-    Q_PROPERTY(corvan::StrictBool Shuffle READ shuffle WRITE setShuffle)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(corvan::StrictDouble Volume READ volume WRITE setVolume)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(double MinimumRate READ minimumRate)
     Q_PROPERTY(double MaximumRate READ maximumRate)
@@ -253,15 +231,15 @@ public:
     // Each read looks at the player first, so an answer is never older than
     // the change signals already sent.
     QString playbackStatus() const;
-    StrictString loopStatus() const;
-    void setLoopStatus(const StrictString& status);
-    StrictDouble rate() const;
-    void setRate(const StrictDouble& rate);
-    StrictBool shuffle() const;
-    void setShuffle(const StrictBool& on);
+    QString loopStatus() const;
+    void setLoopStatus(const QString& status);
+    double rate() const;
+    void setRate(double rate);
+    bool shuffle() const;
+    void setShuffle(bool on);
     QVariantMap metadata() const;
-    StrictDouble volume() const;
-    void setVolume(const StrictDouble& factor);
+    double volume() const;
+    void setVolume(double factor);
     qlonglong position() const;
     double minimumRate() const;
     double maximumRate() const;

@@ -337,8 +337,7 @@ bool SaveList(const QList<FilePath>& entries, const FilePath& file, QString* rea
     FilePath target = file;
     struct stat st {};
     if (::lstat(file.Bytes().constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(file.Bytes().constData(), nullptr),
-                                                                &::free);
+        const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(file.Bytes().constData(), nullptr), &::free);
         if (!resolved)
             return fail(QStringLiteral("It is a link to nothing that can be written."));
         target = FilePath::FromBytes(QByteArray(resolved.get()));

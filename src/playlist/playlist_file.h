@@ -67,8 +67,8 @@ bool LoadList(QList<FilePath>& entries, const FilePath& file, QString* reason = 
 // go to a new file beside it, which is renamed over the old one only once
 // complete; a link is followed to the file it names. Only a regular file is
 // replaced: a folder, a pipe, a device or a socket is refused. False, the
-// old file untouched and `reason` saying why, when that cannot be done. In the player's own format an entry holding a line
-// end cannot be written: it is left out, with a warning in the log.
+// old file untouched and `reason` saying why, when that cannot be done. In the player's own format an entry holding a
+// line end cannot be written: it is left out, with a warning in the log.
 bool SaveList(const QList<FilePath>& entries, const FilePath& file, QString* reason = nullptr);
 
 }  // namespace corvan

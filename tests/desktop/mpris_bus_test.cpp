@@ -267,16 +267,6 @@ TEST(MprisBus, PropertiesReadAndWriteTheEngineAndTheControls)
     EXPECT_TRUE(Shows(Get(u"Shuffle"_qs), uR"(boolean true)"_qs));
     Set(u"Shuffle"_qs, u"boolean:false"_qs);
     EXPECT_EQ(c.Check3->checkState(), Qt::Unchecked);
-
-    // A value of another type is refused, not converted.
-    Set(u"Shuffle"_qs, u"string:yes"_qs);
-    Set(u"Shuffle"_qs, u"int32:1"_qs);
-    Set(u"Volume"_qs, u"string:0.9"_qs);
-    Set(u"LoopStatus"_qs, u"boolean:true"_qs);
-    EXPECT_EQ(c.Check3->checkState(), Qt::Unchecked);
-    EXPECT_EQ(c.Check1->checkState(), Qt::Unchecked);
-    EXPECT_EQ(p.h.engine.Volume(), -602);
-    EXPECT_TRUE(Shows(Get(u"Shuffle"_qs), uR"(boolean false)"_qs));
 }
 
 TEST(MprisBus, ChangesAndSeeksAreSignalledAndTicksAreNot)

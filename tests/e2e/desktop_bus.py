@@ -503,12 +503,6 @@ def scenario_never_hangs(args, w):
     check(taken.returncode == 0, f"a path ending in one zero byte was refused: {taken.stderr}")
     w.expect_title("Song C")
     w.expect_status("Playing")
-    w.playerctl("shuffle", "Off")
-    wrong = w.run("dbus-send", "--session", "--print-reply", f"--dest={BUS_NAME}", PATH,
-                  "org.freedesktop.DBus.Properties.Set", f"string:{PLAYER}", "string:Shuffle",
-                  "variant:string:yes", check_status=False)
-    w.log(f"Shuffle set to a string: {wrong!r}, reads {w.playerctl('shuffle')}")
-    check(w.playerctl("shuffle") == "Off", "Shuffle set to a string was taken")
     with open(os.path.join(w.desktop.logs, "player.log"), errors="replace") as f:
         log = f.read()
     check("Cannot relay" not in log, "the log says a signal could not be relayed")
