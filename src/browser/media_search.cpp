@@ -76,7 +76,7 @@ MediaSearchResult NothingUnder(const QString& start, bool patternGiven, const Se
 }  // namespace
 
 MediaSearchResult FindFiles(const FilePath& startFolder, const QString& pattern, const SearchProgress& progress,
-                            int limit)
+                            int limit, std::stop_token stop)
 {
     const QByteArray& startNative = startFolder.Bytes();
     if (startNative.isEmpty())
@@ -122,6 +122,8 @@ MediaSearchResult FindFiles(const FilePath& startFolder, const QString& pattern,
     entered.insert({st.st_dev, st.st_ino});
 
     for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (stop.stop_requested())
+            return {};
         DirHandle dir(::opendir(folders[i].native.constData()));
         if (!dir) {
             if (i > 0)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <stop_token>
 
 namespace corvan {
 
@@ -45,8 +46,10 @@ constexpr int kSearchCountLimit = std::numeric_limits<std::int32_t>::max();
 // neither entered nor found; a folder reached twice (symbolic links that
 // loop) is entered once; a folder below the start that cannot be listed is
 // skipped. `limit` caps the folder and file counts (past it: overflow).
+// It may run on any thread; a stop requested through `stop` ends it before
+// the next folder, with an empty result and no further progress.
 MediaSearchResult FindFiles(const FilePath& startFolder, const QString& pattern, const SearchProgress& progress = {},
-                            int limit = kSearchCountLimit);
+                            int limit = kSearchCountLimit, std::stop_token stop = {});
 
 // The description of a failure code ("Permission denied", ...).
 QString SearchFailureDescription(int code);

@@ -22,25 +22,68 @@ PlaylistCommands::PlaylistCommands(const PlaylistControls& controls, MediaEngine
     PrepareListBox(*c_.List1);
 }
 
+PlaylistCommands::~PlaylistCommands()
+{
+    // Before the controls go: a search still walking stops at its next
+    // folder, and what it already posted is dropped with this object.
+    search_.request_stop();
+    if (search_.joinable())
+        search_.join();
+}
+
+// The walk runs on a thread of its own, so that the window goes on
+// answering while a large tree is searched. It touches nothing of the
+// window: its progress texts and its result come back as posted calls, in
+// the order it made them.
 void PlaylistCommands::FindMedia()
 {
+    if (searching_)
+        return;  // one search at a time
+    searching_ = true;
+    const quint64 search = ++searches_;
     const QString pattern = c_.Combo1->currentText();
     const FilePath start = c_.Dir1->Path();
-
-    QLabel* label = c_.Label1;
-    ProgressThrottle progress([label](const QString& text) {
-        label->setText(text);
-        label->repaint();
+    if (search_.joinable())
+        search_.join();  // the one before posted its result: it has ended, or is about to
+    search_ = std::jthread([this, search, pattern, start](std::stop_token stop) {
+        ProgressThrottle progress([this, search](const QString& text) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, search, text] {
+                    if (search == searches_)
+                        c_.Label1->setText(text);
+                },
+                Qt::QueuedConnection);
+        });
+        MediaSearchResult found = FindFiles(
+            start, pattern, [&progress](const QString& text) { progress.Update(text); }, kSearchCountLimit, stop);
+        if (stop.stop_requested())
+            return;
+        progress.Finish();
+        QMetaObject::invokeMethod(
+            this, [this, search, found = std::move(found)] { showFound(search, found); }, Qt::QueuedConnection);
     });
-    const MediaSearchResult found = FindFiles(start, pattern,
-                                              [&progress](const QString& text) { progress.Update(text); });
-    progress.Finish();
+}
 
+void PlaylistCommands::cancelSearch()
+{
+    if (!searching_)
+        return;
+    searching_ = false;
+    ++searches_;
+    search_.request_stop();
+}
+
+void PlaylistCommands::showFound(quint64 search, const MediaSearchResult& found)
+{
+    if (search != searches_)
+        return;  // the playlist was filled otherwise meanwhile
+    searching_ = false;
     c_.Label2->setText(QString::number(found.count));
-    emit Searched();
     if (found.count < 0 && dialogs_.message)
         dialogs_.message(QStringLiteral("QZFileFind"), SearchFailureMessage(found.count), QMessageBox::Warning);
     replaceEntries(found.count > 0 ? found.files : QList<FilePath>{FilePath::FromText(NothingFoundLine())});
+    emit Searched();
 }
 
 void PlaylistCommands::SavePlaylist()
@@ -68,6 +111,7 @@ void PlaylistCommands::SavePlaylist()
 
 void PlaylistCommands::LoadPlaylist()
 {
+    cancelSearch();
     // The playlist comes into view before the dialog, even if it is cancelled.
     c_.File1->hide();
     c_.List1->show();
@@ -110,6 +154,7 @@ void PlaylistCommands::PlaySelectedLine()
 
 void PlaylistCommands::PlayEntries(const QList<FilePath>& entries)
 {
+    cancelSearch();
     c_.File1->hide();
     c_.List1->show();
     replaceEntries(entries);

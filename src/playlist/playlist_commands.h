@@ -10,11 +10,13 @@
 #include "engine/file_path.h"
 
 #include <functional>
+#include <thread>
 
 namespace corvan {
 
 class DirListBox;
 class MediaEngine;
+struct MediaSearchResult;
 
 // The controls the playlist works on.
 struct PlaylistControls {
@@ -54,9 +56,12 @@ public:
 
     PlaylistCommands(const PlaylistControls& controls, MediaEngine& engine, PlaylistDialogs dialogs,
                      QObject* parent = nullptr);
+    ~PlaylistCommands() override;
 
     // "Find Media": searches Dir1's folder for Combo1's pattern and puts
-    // what it finds in the playlist.
+    // what it finds in the playlist (Searched then). It returns at once; the
+    // progress shows in Label1 while the search runs. Asked again meanwhile,
+    // it does nothing; a playlist loaded or opened meanwhile ends it unseen.
     void FindMedia();
     // "Save List" and "Load List", each through its file dialog.
     void SavePlaylist();
@@ -74,10 +79,12 @@ public:
     void KeyTyped(const QString& text);
 
 signals:
-    // A media search wrote its count into Label2.
+    // A media search wrote its count into Label2 and filled the playlist.
     void Searched();
 
 private:
+    void showFound(quint64 search, const MediaSearchResult& found);
+    void cancelSearch();
     FilePath selectedEntry() const;
     void replaceEntries(const QList<FilePath>& entries);
     bool loadEntries(const FilePath& file, QString* reason = nullptr);
@@ -86,6 +93,9 @@ private:
     MediaEngine& engine_;
     PlaylistDialogs dialogs_;
     bool refilling_ = false;
+    bool searching_ = false;
+    quint64 searches_ = 0;  // the search whose posts count
+    std::jthread search_;
 };
 
 // The user's home folder, where the playlist dialogs open.

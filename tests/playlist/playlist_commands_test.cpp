@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,7 +55,15 @@ struct PlaylistWindow : Form2Harness {
     {
         c().Dir1->SetPath(P(folder));
         c().Combo1->setEditText(pattern);
-        c().Command21->click();
+        Searched([&] { c().Command21->click(); });
+    }
+    // Runs `start`, which starts a search, and waits for its end.
+    template <typename Start>
+    void Searched(Start start)
+    {
+        QSignalSpy searched(form->Commands().playlist, &PlaylistCommands::Searched);
+        start();
+        ASSERT_TRUE(searched.wait(5000)) << "the search did not end";
     }
     void SetLines(const QStringList& lines)
     {
@@ -101,7 +110,7 @@ TEST(FindMedia, FailuresShowTheirMessage)
     QDir(gone).removeRecursively();
     h.SetLines({u"old"_s});
     h.c().Combo1->setEditText(u"*.MP3"_s);
-    h.c().Command21->click();
+    h.Searched([&] { h.c().Command21->click(); });
 
     EXPECT_EQ(h.c().Label2->text(), u"-1"_s);
     EXPECT_EQ(h.messages, QStringList{u"QZFileFind|Invalid Path!"_s});
@@ -126,7 +135,7 @@ TEST(FindMedia, PlusKeyInThePlaylistSearchesToo)
 
     QTest::keyClick(h.c().List1, Qt::Key_Minus);
     EXPECT_EQ(Lines(h.c().List1), QStringList{u"Search For Media"_s});
-    QTest::keyClick(h.c().List1, Qt::Key_Plus);
+    h.Searched([&] { QTest::keyClick(h.c().List1, Qt::Key_Plus); });
     EXPECT_EQ(Lines(h.c().List1), QStringList{tmp.filePath(u"x.mp3"_s)});
 }
 
