@@ -59,6 +59,14 @@ QString FilePath::Text() const
     return text;
 }
 
+QString FilePath::LogText() const
+{
+    constexpr qsizetype kLongest = 300;
+    if (bytes_.size() <= kLongest)
+        return Text();
+    return FromBytes(bytes_.left(kLongest)).Text() + QStringLiteral("\u2026 (%1 bytes)").arg(bytes_.size());
+}
+
 bool FilePath::TextIsExact() const
 {
     return QUtf8StringView(bytes_).isValidUtf8();

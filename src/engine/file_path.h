@@ -28,6 +28,10 @@ public:
     // As shown in the window.
     QString Text() const;
     bool IsEmpty() const { return bytes_.isEmpty(); }
+    // Text() for a log line: a path of more than a few hundred characters
+    // (nobody reads them, and a hostile one can be megabytes) is cut, with
+    // its full length said.
+    QString LogText() const;
     // Whether Text() gives the bytes back (they are valid UTF-8), so that
     // the text alone can stand for the path.
     bool TextIsExact() const;

@@ -355,12 +355,12 @@ void GstMediaEngine::Dispatch(GstMessage* message)
             // would have, the window's end-of-track rules taking it from
             // there. The failing file's further errors change nothing.
             if (joining)
-                qCWarning(lcEngine).noquote() << "cannot play" << joining->Text() << "-" << report.message;
+                qCWarning(lcEngine).noquote() << "cannot play" << joining->LogText() << "-" << report.message;
             qCDebug(lcEngine).noquote() << "error from" << SourceName(message) << report.detail;
             OnJoinFailed();
             break;
         }
-        qCWarning(lcEngine).noquote() << "cannot play" << fileName_.Text() << "-" << report.message;
+        qCWarning(lcEngine).noquote() << "cannot play" << fileName_.LogText() << "-" << report.message;
         qCDebug(lcEngine).noquote() << "error from" << SourceName(message) << report.detail;
         Fail();
         emit Failed(report.message);
@@ -368,7 +368,7 @@ void GstMediaEngine::Dispatch(GstMessage* message)
     }
     case GST_MESSAGE_WARNING: {
         const BusReport report = ReportOf(message, &gst_message_parse_warning);
-        qCWarning(lcEngine).noquote() << "while playing" << fileName_.Text() << "-" << report.message;
+        qCWarning(lcEngine).noquote() << "while playing" << fileName_.LogText() << "-" << report.message;
         qCDebug(lcEngine).noquote() << "warning from" << SourceName(message) << report.detail;
         break;
     }
@@ -376,7 +376,7 @@ void GstMediaEngine::Dispatch(GstMessage* message)
         if (gst_is_missing_plugin_message(message)) {
             const gst::CharPtr what(gst_missing_plugin_message_get_description(message));
             const gst::CharPtr installer(gst_missing_plugin_message_get_installer_detail(message));
-            qCWarning(lcEngine).noquote() << fileName_.Text() << "needs a GStreamer plugin that is not installed:"
+            qCWarning(lcEngine).noquote() << fileName_.LogText() << "needs a GStreamer plugin that is not installed:"
                                           << QString::fromUtf8(what ? what.get() : "unknown");
             qCDebug(lcEngine).noquote() << "missing plugin" << QString::fromUtf8(installer ? installer.get() : "");
         }
@@ -468,12 +468,12 @@ void GstMediaEngine::OnAboutToFinish(GstElement* playbin, gpointer self)
     if (!engine->joinsAllowed_.load() || !engine->next_)
         return;
     if (!engine->nextUri_) {
-        qCDebug(lcEngine).noquote() << "next file cannot be opened:" << engine->next_->Text();
+        qCDebug(lcEngine).noquote() << "next file cannot be opened:" << engine->next_->LogText();
         return;
     }
     g_object_set(playbin, "uri", engine->nextUri_->constData(), nullptr);
     engine->joining_ = engine->next_;
-    qCDebug(lcEngine).noquote() << "next file, to follow without a gap:" << engine->next_->Text();
+    qCDebug(lcEngine).noquote() << "next file, to follow without a gap:" << engine->next_->LogText();
 }
 
 void GstMediaEngine::AllowJoins()
@@ -492,7 +492,7 @@ void GstMediaEngine::OnStreamStart()
     }
     if (!joined)
         return;
-    qCDebug(lcEngine).noquote() << "joined:" << joined->Text();
+    qCDebug(lcEngine).noquote() << "joined:" << joined->LogText();
     fileName_ = *joined;
     title_ = std::exchange(joiningTitle_, {});
     author_ = std::exchange(joiningAuthor_, {});
@@ -644,7 +644,7 @@ bool GstMediaEngine::FromOutput(GstMessage* message) const
 void GstMediaEngine::LoseOutput(const QString& why)
 {
     if (!lostAt_) {
-        qCWarning(lcEngine).noquote() << "the sound output failed while playing" << fileName_.Text() << "-" << why;
+        qCWarning(lcEngine).noquote() << "the sound output failed while playing" << fileName_.LogText() << "-" << why;
         lostAt_ = CurrentPosition();
         lostTarget_ = target_;
         sinceLost_.start();
@@ -763,7 +763,7 @@ bool GstMediaEngine::SetFileName(const FilePath& path)
 
     const std::optional<QByteArray> uri = FileUri(path);
     if (!uri)
-        qCWarning(lcEngine).noquote() << "cannot play" << path.Text() << "- not a file that can be read";
+        qCWarning(lcEngine).noquote() << "cannot play" << path.LogText() << "- not a file that can be read";
     if (playbin_ && uri) {
         qCDebug(lcEngine).noquote() << "opening" << uri->constData();
         g_object_set(playbin_.get(), "uri", uri->constData(), nullptr);

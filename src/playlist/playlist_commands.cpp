@@ -100,7 +100,7 @@ void PlaylistCommands::SavePlaylist()
     QString reason;
     if (SaveList(*c_.List1, file, &reason))
         return;
-    qCWarning(lcPlaylist).noquote() << "Save List to" << file.Text() << "failed:" << reason;
+    qCWarning(lcPlaylist).noquote() << "Save List to" << file.LogText() << "failed:" << reason;
     if (dialogs_.message)
         dialogs_.message(
             QStringLiteral("Save Mp3 PlayList"),
@@ -124,7 +124,7 @@ void PlaylistCommands::LoadPlaylist()
     QString reason;
     if (loadEntries(file, &reason) || name.isEmpty())
         return;
-    qCWarning(lcPlaylist).noquote() << "Load List from" << file.Text() << "failed:" << reason;
+    qCWarning(lcPlaylist).noquote() << "Load List from" << file.LogText() << "failed:" << reason;
     if (dialogs_.message)
         dialogs_.message(QStringLiteral("Load Mp3 PlayList"),
                          QStringLiteral("The playlist \"%1\" cannot be read: %2.").arg(file.Text(), reason),

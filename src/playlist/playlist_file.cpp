@@ -357,13 +357,19 @@ bool SaveList(const QList<FilePath>& entries, const FilePath& file, QString* rea
     } else {
         QList<QByteArray> lines;
         lines.reserve(entries.size());
+        const FilePath* firstLeftOut = nullptr;
+        qsizetype leftOut = 0;
         for (const FilePath& entry : entries) {
             if (HoldsLineEnd(entry.Bytes())) {
-                qCWarning(lcPlaylist) << "left out of" << file.Text() << "a name holding a line end:" << entry.Text();
+                if (!leftOut++)
+                    firstLeftOut = &entry;
                 continue;
             }
             lines.append(entry.Bytes());
         }
+        if (firstLeftOut)
+            qCWarning(lcPlaylist).noquote() << "left out of" << file.LogText() << leftOut
+                                            << "names holding a line end, the first:" << firstLeftOut->LogText();
         written = EncodeLines(lines, sink);
     }
     // The last lines may still wait in the file's buffer, and commit() puts

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -601,6 +602,40 @@ TEST_F(EngineTest, AFileStartedByHandDropsTheOneThatWasToFollow)
     ASSERT_TRUE(Advancing(0.5));
     EXPECT_EQ(joined, 0);
     EXPECT_EQ(engine.FileName().Text(), Media(QStringLiteral("level.wav")));
+}
+
+// The window reads the engine on every tick of its timers and says again
+// what is to follow, while files join one after another: neither waits for
+// the other. A join that made a streaming thread wait for this thread, or a
+// read that waited for a streaming thread, would stall the ticks.
+TEST_F(EngineTest, JoinsNeverStallTheWindow)
+{
+    const FilePath wmv = AsPath(Media(QStringLiteral("long.wmv")));
+    const FilePath wav = AsPath(Media(QStringLiteral("tone.wav")));
+    int joined = 0;
+    QObject::connect(&engine, &MediaEngine::FileJoined, [&] {
+        ++joined;
+        engine.SetNextFile(joined % 2 ? wmv : wav);
+    });
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            longestGap = std::max(longestGap, sinceTick.elapsed());
+        sinceTick.start();
+        (void)engine.CurrentPosition();
+        (void)engine.Duration();
+        (void)engine.State();
+        engine.SetNextFile(joined % 2 ? wmv : wav);
+    });
+    ASSERT_TRUE(engine.SetFileName(wmv));
+    engine.SetNextFile(wav);
+    ticks.start(1);
+    EXPECT_TRUE(WaitUntil([&] { return joined >= 4; }, 4 * kEndMs)) << joined << " joins";
+    ticks.stop();
+    EXPECT_LT(longestGap, 500) << "the window waited " << longestGap << " ms";
+    EXPECT_EQ(ends.count, 0);
 }
 
 // --- event delivery ----------------------------------------------------------
