@@ -455,6 +455,21 @@ def scenario_never_hangs(args, w):
     probe.check("a queue of the five formats joining by itself")
     check(len(urls - {""}) >= 4, f"the queue did not go round: heard {sorted(urls)}")
 
+    # Damaged files of every format, stepped through with Next.
+    damaged = os.path.join(w.work, "damaged")
+    os.makedirs(damaged)
+    media = os.path.join(args.build, "test-media")
+    for sub in ("broken", "cut", "mislabelled"):
+        for name in sorted(os.listdir(os.path.join(media, sub))):
+            if os.path.isfile(os.path.join(media, sub, name)):
+                shutil.copyfile(os.path.join(media, sub, name), os.path.join(damaged, f"{sub} {name}"))
+    w.dbus("org.mpris.MediaPlayer2.Player.OpenUri", "string:file://" + os.path.join(damaged, "cut%20tone.mp3"))
+    with StatusProbe(w) as probe:
+        for _ in range(len(os.listdir(damaged)) + 2):
+            w.playerctl("next")
+            time.sleep(0.1)
+    probe.check("damaged files under Next")
+
     # The sound server killed and started again while one song joins the
     # next: playing goes on by itself, or it says it stopped.
     songs = make_songs(os.path.join(w.work, "songs"))
