@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -243,6 +244,16 @@ TEST(PlaylistFiles, AFailedSaveSaysSoAndKeepsTheOldFile)
     h.saveAnswers = QStringList{tmp.filePath(u"gone/out.sic"_s)};
     h.m().mnupopupsavelist->trigger();
     EXPECT_EQ(h.messages.size(), 1);
+
+    // A named pipe, as the dialog hands it on once the person said to
+    // replace it: refused, and still a pipe.
+    h.messages.clear();
+    const QString pipe = tmp.filePath(u"pipe.sic"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    h.saveAnswers = QStringList{pipe};
+    h.m().mnupopupsavelist->trigger();
+    EXPECT_EQ(h.messages.size(), 1);
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile()) << "the pipe was replaced";
 }
 
 TEST(PlaylistFiles, AListThatCannotBeReadSaysSo)
