@@ -118,7 +118,7 @@ void ThroughTheWindow(benchmark::State& state)
 
     // A double-click start arms the wrap, so the queue plays round for ever.
     c.File1->SetListIndex(0);
-    emit c.File1->DoubleClicked();
+    Q_EMIT c.File1->DoubleClicked();
     MeasureTransitions(state, engine, ended);
 }
 

@@ -58,8 +58,8 @@ double BalanceSpeed::MarkedRate() const
 
 void BalanceSpeed::Tick()
 {
-    // Written whether or not it changed: a file opened since, or an engine
-    // that dropped its rate, gets the marked speed back at once.
+    // Written whether or not it changed; the engine ignores a rate it
+    // already has, and keeps the rate for every file it opens.
     engine_.SetRate(MarkedRate());
 }
 

@@ -61,7 +61,7 @@ void CdDoor::CloseTray()
 void CdDoor::send(QStringView command)
 {
     const bool taken = SendCdDoorCommand(command, devices_);
-    emit CommandSent(command.toString(), taken);
+    Q_EMIT CommandSent(command.toString(), taken);
 }
 
 }  // namespace corvan

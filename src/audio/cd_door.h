@@ -39,7 +39,7 @@ public:
     // The devices to try, first first.
     void SetDevices(QStringList devices) { devices_ = std::move(devices); }
 
-signals:
+Q_SIGNALS:
     // After each request, with whether the drive took it.
     void CommandSent(const QString& command, bool taken);
 

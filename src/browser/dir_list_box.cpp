@@ -146,7 +146,7 @@ void DirListBox::Show(const FilePath& folder, const QList<FilePath>& subfolders)
     const bool changed = folder != path_;
     path_ = folder;
     if (changed)
-        emit PathChanged(path_);
+        Q_EMIT PathChanged(path_);
 }
 
 void DirListBox::openItem(QListWidgetItem* item)
@@ -167,7 +167,7 @@ void DirListBox::keyPressEvent(QKeyEvent* event)
 void DirListBox::mousePressEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::RightButton) {
-        emit RightPressed(event->globalPosition().toPoint());
+        Q_EMIT RightPressed(event->globalPosition().toPoint());
         return;
     }
     QListWidget::mousePressEvent(event);

@@ -26,7 +26,7 @@ public:
     // read to have (ListSubfolders), as SetPath would.
     void Show(const FilePath& folder, const QList<FilePath>& subfolders);
 
-signals:
+Q_SIGNALS:
     void PathChanged(const FilePath& path);
     void RightPressed(const QPoint& globalPos);
 

@@ -74,7 +74,7 @@ QStringList MountedDrives()
 DriveListBox::DriveListBox(QWidget* parent)
     : QComboBox(parent)
 {
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int) { emit DriveChanged(Drive()); });
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int) { Q_EMIT DriveChanged(Drive()); });
 }
 
 void DriveListBox::Refill()

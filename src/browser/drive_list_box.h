@@ -37,7 +37,7 @@ public:
     // plugged in meanwhile is offered.
     void showPopup() override;
 
-signals:
+Q_SIGNALS:
     void DriveChanged(const QString& drive);
 };
 

@@ -87,7 +87,7 @@ void FileListBox::Show(const FilePath& folder, const QList<FilePath>& names)
             item(static_cast<int>(i))->setData(kNameRole, names[i].Bytes());
     }
     setCurrentRow(-1);
-    emit Listed();
+    Q_EMIT Listed();
 }
 
 void FileListBox::Refresh()
@@ -160,14 +160,14 @@ FilePath FileListBox::SelectedPath() const
 void FileListBox::keyPressEvent(QKeyEvent* event)
 {
     if (!event->text().isEmpty())
-        emit KeyTyped(event->text());
+        Q_EMIT KeyTyped(event->text());
     QListWidget::keyPressEvent(event);
 }
 
 void FileListBox::mousePressEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::RightButton) {
-        emit RightPressed(event->globalPosition().toPoint());
+        Q_EMIT RightPressed(event->globalPosition().toPoint());
         return;
     }
     QListWidget::mousePressEvent(event);
@@ -175,7 +175,7 @@ void FileListBox::mousePressEvent(QMouseEvent* event)
 
 void FileListBox::mouseMoveEvent(QMouseEvent* event)
 {
-    emit MouseMoved();
+    Q_EMIT MouseMoved();
     QListWidget::mouseMoveEvent(event);
 }
 
@@ -183,7 +183,7 @@ void FileListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
-        emit DoubleClicked();
+        Q_EMIT DoubleClicked();
 }
 
 }  // namespace corvan

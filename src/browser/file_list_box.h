@@ -54,7 +54,7 @@ public:
     // folder followed by "/".
     FilePath SelectedPath() const;
 
-signals:
+Q_SIGNALS:
     // The typed text of each key press, before the list's own handling
     // (type-ahead) sees the same key.
     void KeyTyped(const QString& text);

@@ -229,7 +229,7 @@ void Mpris::OnPositionJumped()
 {
     const double position = engine_.CurrentPosition();
     watch_.Reset(position, clockSeconds(), engine_.State() == MediaEngine::PlayState::Playing);
-    emit Seeked(ToMicroseconds(position));
+    Q_EMIT Seeked(ToMicroseconds(position));
 }
 
 QString Mpris::PlaybackStatus() const
@@ -380,7 +380,7 @@ void Mpris::Refresh()
     const bool sameFile = now.file == told_.file;
     told_ = now;
     if (!changed.isEmpty())
-        emit PropertiesChanged(kMprisPlayerInterface.toString(), changed);
+        Q_EMIT PropertiesChanged(kMprisPlayerInterface.toString(), changed);
 
     // A new file starts at its beginning: the new metadata says so, and a
     // jump back to 0 is no seek.
@@ -389,7 +389,7 @@ void Mpris::Refresh()
     if (!sameFile)
         watch_.Reset(position, clockSeconds(), playing);
     else if (watch_.Jumped(position, clockSeconds(), playing, engine_.Rate()))
-        emit Seeked(ToMicroseconds(position));
+        Q_EMIT Seeked(ToMicroseconds(position));
 }
 
 MprisRootAdaptor::MprisRootAdaptor(Mpris* player)

@@ -145,7 +145,7 @@ public:
     // The engine's position was moved: told by Seeked.
     void OnPositionJumped();
 
-signals:
+Q_SIGNALS:
     // `changed` holds the new values of the properties of `interface` that
     // changed.
     void PropertiesChanged(const QString& interface, const QVariantMap& changed);
@@ -198,7 +198,7 @@ public:
     QStringList supportedUriSchemes() const;
     QStringList supportedMimeTypes() const;
 
-public slots:
+public Q_SLOTS:
     void Raise();
     void Quit();
 
@@ -245,7 +245,7 @@ public:
     double maximumRate() const;
     bool canControl() const { return true; }
 
-public slots:
+public Q_SLOTS:
     void Next();
     void Previous();
     void Pause();
@@ -256,7 +256,7 @@ public slots:
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
     void OpenUri(const QString& Uri);
 
-signals:
+Q_SIGNALS:
     void Seeked(qlonglong Position);
 
 private:

@@ -64,7 +64,7 @@ class PlayerBusAdaptor : public QDBusAbstractAdaptor {
 public:
     explicit PlayerBusAdaptor(PlayerBus* bus);
 
-public slots:
+public Q_SLOTS:
     void Open(const QList<QByteArray>& paths) { bus_->Open(paths); }
 
 private:

@@ -1,4 +1,3 @@
-// GLib headers come before Qt's, whose keyword macros would clash with them.
 #include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
 #include <gst/pbutils/missing-plugins.h>
@@ -54,12 +53,7 @@ std::optional<QByteArray> FileUri(const FilePath& path)
 {
     if (!NamesPlayableFile(path))
         return std::nullopt;
-    GError* error = nullptr;
-    const gst::CharPtr uri(g_filename_to_uri(path.Absolute().Bytes().constData(), nullptr, &error));
-    const gst::ErrorPtr owned(error);
-    if (!uri)
-        return std::nullopt;
-    return QByteArray(uri.get());
+    return path.Absolute().Uri();
 }
 
 // Speed with the pitch kept: playbin puts it between the decoder and its
@@ -363,7 +357,7 @@ void GstMediaEngine::Dispatch(GstMessage* message)
         qCWarning(lcEngine).noquote() << "cannot play" << fileName_.LogText() << "-" << report.message;
         qCDebug(lcEngine).noquote() << "error from" << SourceName(message) << report.detail;
         Fail();
-        emit Failed(report.message);
+        Q_EMIT Failed(report.message);
         break;
     }
     case GST_MESSAGE_WARNING: {
@@ -403,7 +397,7 @@ void GstMediaEngine::Dispatch(GstMessage* message)
             authorTo = QString::fromUtf8(gst::CharPtr(text).get());
         // One file can send the same tags several times: only a change is told.
         if (!joining && (title_ != title || author_ != author))
-            emit TagsChanged();
+            Q_EMIT TagsChanged();
         break;
     }
     case GST_MESSAGE_STREAM_START:
@@ -503,9 +497,9 @@ void GstMediaEngine::OnStreamStart()
     atEnd_ = false;
     sinceJoin_.start();
     joinSettling_ = true;
-    emit FileJoined();
+    Q_EMIT FileJoined();
     if (!title_.isEmpty() || !author_.isEmpty())
-        emit TagsChanged();
+        Q_EMIT TagsChanged();
 }
 
 void GstMediaEngine::OnAsyncDone()
@@ -558,7 +552,7 @@ void GstMediaEngine::OnEndOfStream()
     if (duration_ > 0)
         position_ = duration_;
     TellChanges();
-    emit EndOfStream(0);
+    Q_EMIT EndOfStream(0);
 }
 
 void GstMediaEngine::OnJoinFailed()
@@ -583,7 +577,7 @@ void GstMediaEngine::WatchForEnd()
         qCDebug(lcEngine) << "end of the file before the one that failed";
         Fail();
         TellChanges();
-        emit EndOfStream(0);
+        Q_EMIT EndOfStream(0);
         return;
     }
     lastWatched_ = playing ? at : -1;
@@ -654,7 +648,7 @@ void GstMediaEngine::LoseOutput(const QString& why)
     if (sinceLost_.elapsed() >= kOutputGrace.count() || lostTarget_ < GST_STATE_PAUSED) {
         qCWarning(lcEngine) << "the sound output did not come back; playing stopped";
         Fail();
-        emit Failed(why);
+        Q_EMIT Failed(why);
         return;
     }
     reopen_->start(kReopenEvery);
@@ -788,7 +782,7 @@ void GstMediaEngine::Play()
             SeekTo(0);
         Start();
         if (restart)
-            emit PositionJumped();
+            Q_EMIT PositionJumped();
     }
     TellChanges();
 }
@@ -819,7 +813,7 @@ void GstMediaEngine::Stop()
 
 bool GstMediaEngine::SetVolume(long hundredthsDb)
 {
-    if (hundredthsDb < kVolumeMin || hundredthsDb > kVolumeMax)
+    if (!VolumeInRange(hundredthsDb))
         return false;
     volume_ = hundredthsDb;
     ApplyVolume();
@@ -838,7 +832,7 @@ void GstMediaEngine::ApplyVolume()
 
 void GstMediaEngine::SetBalance(int balance)
 {
-    balance_ = qBound(kBalanceLeft, balance, kBalanceRight);
+    balance_ = BalanceHeld(balance);
     if (panorama_)
         g_object_set(panorama_.get(), "panorama", static_cast<gfloat>(balance_) / kBalanceRight, nullptr);
 }
@@ -906,7 +900,7 @@ bool GstMediaEngine::SetCurrentPosition(double seconds)
     } else {
         pendingSeek_ = seconds;
     }
-    emit PositionJumped();
+    Q_EMIT PositionJumped();
     TellChanges();
     return true;
 }
@@ -924,7 +918,7 @@ bool GstMediaEngine::SetRate(double rate)
     // nothing, and must not seek, which would be heard.
     if (rate == rate_)
         return true;
-    if (!(rate >= kRateMin && rate <= kRateMax))
+    if (!RateInRange(rate))
         return false;
     rate_ = rate;
     // Otherwise the new rate waits for the next preroll (a new file, a play

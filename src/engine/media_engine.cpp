@@ -14,15 +14,15 @@ void MediaEngine::TellChanges()
     // Each signal may lead to a call that changes the engine again; that
     // call tells its own changes.
     if (now.state != before.state)
-        emit StateChanged();
+        Q_EMIT StateChanged();
     if (now.volume != before.volume)
-        emit VolumeChanged();
+        Q_EMIT VolumeChanged();
     if (now.mute != before.mute)
-        emit MuteChanged();
+        Q_EMIT MuteChanged();
     if (now.rate != before.rate)
-        emit RateChanged();
+        Q_EMIT RateChanged();
     if (now.duration != before.duration)
-        emit DurationChanged();
+        Q_EMIT DurationChanged();
 }
 
 bool NamesPlayableFile(const FilePath& path)

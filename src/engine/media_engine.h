@@ -29,6 +29,17 @@ public:
     static constexpr double kRateMin = 0.1;
     static constexpr double kRateMax = 4.0;
 
+    // The rules every engine applies to what it is given.
+    static constexpr bool VolumeInRange(long hundredthsDb)
+    {
+        return hundredthsDb >= kVolumeMin && hundredthsDb <= kVolumeMax;
+    }
+    static constexpr int BalanceHeld(int balance)
+    {
+        return balance < kBalanceLeft ? kBalanceLeft : balance > kBalanceRight ? kBalanceRight : balance;
+    }
+    static constexpr bool RateInRange(double rate) { return rate >= kRateMin && rate <= kRateMax; }  // false for NaN
+
     using QObject::QObject;
     ~MediaEngine() override = default;
 
@@ -85,7 +96,7 @@ public:
     // and the file ends as always. Opening a file forgets it.
     virtual void SetNextFile(const std::optional<FilePath>& next) { (void)next; }
 
-signals:
+Q_SIGNALS:
     // Once per end of the open file. The number carries no meaning.
     void EndOfStream(int result);
     // The open clip's title or author changed: its tags were read.

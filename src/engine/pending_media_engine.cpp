@@ -111,7 +111,7 @@ bool PendingMediaEngine::SetVolume(long hundredthsDb)
 {
     if (engine_)
         return engine_->SetVolume(hundredthsDb);
-    if (hundredthsDb < kVolumeMin || hundredthsDb > kVolumeMax)
+    if (!VolumeInRange(hundredthsDb))
         return false;
     volume_ = hundredthsDb;
     TellChanges();
@@ -127,7 +127,7 @@ void PendingMediaEngine::SetBalance(int balance)
 {
     if (engine_)
         return engine_->SetBalance(balance);
-    balance_ = qBound(kBalanceLeft, balance, kBalanceRight);
+    balance_ = BalanceHeld(balance);
 }
 
 double PendingMediaEngine::CurrentPosition() const
@@ -146,7 +146,7 @@ bool PendingMediaEngine::SetCurrentPosition(double seconds)
     if (!open_ || !std::isfinite(seconds) || seconds < 0)
         return false;
     position_ = seconds;
-    emit PositionJumped();
+    Q_EMIT PositionJumped();
     return true;
 }
 
@@ -166,7 +166,7 @@ bool PendingMediaEngine::SetRate(double rate)
         return engine_->SetRate(rate);
     if (rate == rate_)
         return true;
-    if (!(rate >= kRateMin && rate <= kRateMax))
+    if (!RateInRange(rate))
         return false;
     rate_ = rate;
     TellChanges();

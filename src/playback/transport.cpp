@@ -109,7 +109,7 @@ void Transport::PlayPath(const FilePath& path)
 void Transport::ShowPosition()
 {
     c_.Label4->setText(QString::number(c_.File1->ListIndex() + 1));
-    emit QueueShown();
+    Q_EMIT QueueShown();
 }
 
 void Transport::ShowTotal()
@@ -120,7 +120,7 @@ void Transport::ShowTotal()
 void Transport::RememberCount()
 {
     c_.Label2->setText(QString::number(c_.File1->ListCount()));
-    emit QueueShown();
+    Q_EMIT QueueShown();
 }
 
 void Transport::ShowPlaying()

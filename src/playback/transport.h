@@ -65,7 +65,7 @@ public:
     void ShowPlaying();    // Playing
     void ShowTags();       // Text1
 
-signals:
+Q_SIGNALS:
     // Label4 or Label2, which the end of a file reads, was written.
     void QueueShown();
 

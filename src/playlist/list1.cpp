@@ -102,7 +102,7 @@ ListEvents::ListEvents(QListWidget* list)
 bool ListEvents::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
-        emit KeyTyped(static_cast<QKeyEvent*>(event)->text());
+        Q_EMIT KeyTyped(static_cast<QKeyEvent*>(event)->text());
         return false;
     }
     if (watched != viewport_)
@@ -110,12 +110,12 @@ bool ListEvents::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->buttons() & Qt::RightButton) {
-            emit RightPressed(mouse->globalPosition().toPoint());
+            Q_EMIT RightPressed(mouse->globalPosition().toPoint());
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            emit DoubleClicked();
+            Q_EMIT DoubleClicked();
     }
     return false;
 }

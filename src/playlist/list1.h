@@ -39,7 +39,7 @@ class ListEvents : public QObject {
 public:
     explicit ListEvents(QListWidget* list);
 
-signals:
+Q_SIGNALS:
     void KeyTyped(const QString& text);
     void RightPressed(const QPoint& globalPos);
     void DoubleClicked();

@@ -83,7 +83,7 @@ void PlaylistCommands::showFound(quint64 search, const MediaSearchResult& found)
     if (found.count < 0 && dialogs_.message)
         dialogs_.message(QStringLiteral("QZFileFind"), SearchFailureMessage(found.count), QMessageBox::Warning);
     replaceEntries(found.count > 0 ? found.files : QList<FilePath>{FilePath::FromText(NothingFoundLine())});
-    emit Searched();
+    Q_EMIT Searched();
 }
 
 void PlaylistCommands::SavePlaylist()

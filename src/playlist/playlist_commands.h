@@ -78,7 +78,7 @@ public:
     // A key typed in the list: "+" runs the media search.
     void KeyTyped(const QString& text);
 
-signals:
+Q_SIGNALS:
     // A media search wrote its count into Label2 and filled the playlist.
     void Searched();
 

@@ -275,7 +275,7 @@ void Form2::mousePressEvent(QMouseEvent* event)
     // box) pass it up to here: only a press with no control under the pointer
     // is one on the picture itself.
     if (!childAt(event->position().toPoint()))
-        emit SurfacePressed(event->button(), event->globalPosition().toPoint());
+        Q_EMIT SurfacePressed(event->button(), event->globalPosition().toPoint());
     event->accept();
 }
 
@@ -290,7 +290,7 @@ void Form2::dragEnterEvent(QDragEnterEvent* event)
 void Form2::dropEvent(QDropEvent* event)
 {
     event->acceptProposedAction();
-    emit Dropped(event->mimeData()->urls());
+    Q_EMIT Dropped(event->mimeData()->urls());
 }
 
 void Form2::closeEvent(QCloseEvent* event)
@@ -299,7 +299,7 @@ void Form2::closeEvent(QCloseEvent* event)
         unloaded_ = true;
         timer1_.stop();
         timer2_.stop();
-        emit Unloading();
+        Q_EMIT Unloading();
     }
     event->accept();
 }

@@ -64,7 +64,7 @@ public:
     // Opens the popup menu at a screen position.
     void PopupMenu(const QPoint& globalPos);
 
-signals:
+Q_SIGNALS:
     // The window is being unloaded (closed); emitted once.
     void Unloading();
     // Files or folders were dropped on the window, as URLs.

@@ -11,7 +11,7 @@ namespace corvan {
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
     armed_ = event->button() == Qt::LeftButton;
-    emit Pressed(event->buttons(), event->globalPosition().toPoint());
+    Q_EMIT Pressed(event->buttons(), event->globalPosition().toPoint());
     event->accept();
 }
 
@@ -21,7 +21,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     armed_ = false;
     event->accept();
     if (click)
-        emit Clicked();
+        Q_EMIT Clicked();
 }
 
 // A click takes the focus, as a button's click does: the search box left
@@ -44,7 +44,7 @@ void PictureButton::paintEvent(QPaintEvent*)
 
 void PictureButton::enterEvent(QEnterEvent* event)
 {
-    emit Entered();
+    Q_EMIT Entered();
     QPushButton::enterEvent(event);
 }
 
@@ -52,19 +52,19 @@ void TextBox::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
-        emit Clicked();
+        Q_EMIT Clicked();
 }
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QLineEdit::mouseDoubleClickEvent(event);
-    emit DoubleClicked();
+    Q_EMIT DoubleClicked();
 }
 
 void TextBox::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    emit FocusLost();
+    Q_EMIT FocusLost();
 }
 
 UpDown::UpDown(QWidget* parent)
@@ -94,7 +94,7 @@ void UpDown::SetValue(int value)
     if (value == value_)
         return;
     value_ = value;
-    emit Changed(value_);
+    Q_EMIT Changed(value_);
 }
 
 void UpDown::SetRange(int min, int max)

@@ -19,7 +19,7 @@ class ClickLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
-signals:
+Q_SIGNALS:
     void Clicked();
     void Pressed(Qt::MouseButtons buttons, const QPoint& globalPos);
 
@@ -38,7 +38,7 @@ class PictureButton : public QPushButton {
 public:
     explicit PictureButton(QWidget* parent = nullptr);
 
-signals:
+Q_SIGNALS:
     void Entered();
 
 protected:
@@ -53,7 +53,7 @@ class TextBox : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
 
-signals:
+Q_SIGNALS:
     void Clicked();
     void DoubleClicked();
     void FocusLost();
@@ -75,7 +75,7 @@ public:
     void SetValue(int value);
     void SetRange(int min, int max);
 
-signals:
+Q_SIGNALS:
     void Changed(int value);
 
 private:

@@ -38,7 +38,7 @@ void WindowCommands::ControlPressed(Qt::MouseButtons buttons, const QPoint& glob
 
 void WindowCommands::Move(const QPoint& globalPos)
 {
-    emit Moving();
+    Q_EMIT Moving();
     // Must run inside the press: the window manager takes over the pointer
     // grab that this press started.
     QWindow* window = form_.windowHandle();

@@ -44,7 +44,7 @@ public:
     void Mail();
     void ReadMe();
 
-signals:
+Q_SIGNALS:
     // A move is being handed to the window system.
     void Moving();
 

@@ -83,7 +83,7 @@ Form1::Form1(QWidget* parent)
 void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    emit Unloaded();
+    Q_EMIT Unloaded();
 }
 
 }  // namespace corvan

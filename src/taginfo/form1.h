@@ -32,7 +32,7 @@ public:
 
     Form1Controls& Controls() { return c_; }
 
-signals:
+Q_SIGNALS:
     // The window was closed ("Unload", its close box, or the main window's
     // unload); whoever loaded it lets it go.
     void Unloaded();

@@ -239,7 +239,7 @@ TEST_F(AudioWindow, Timer1WritesTheTimeLine)
     // the engine says changed; playing wakes them.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !h.form->Timer1().isActive() && !h.form->Timer2().isActive(); }, 2000));
     h.engine.position = 200.4;
-    emit h.engine.PositionJumped();
+    Q_EMIT h.engine.PositionJumped();
     EXPECT_EQ(h.c().Label15->text(), QStringLiteral(" Remain 0 : 45 Total Time 4.09"));
     h.engine.open = true;
     h.engine.Play();

@@ -151,7 +151,7 @@ TEST_F(BrowserTest, NamesThatAreNotUtf8AreListedAndStartedByTheirBytes)
                                              QString(QChar(0xFFFD)) + u".mp3"_qs}));
 
     c.File1->SetListIndex(0);
-    emit c.File1->DoubleClicked();
+    Q_EMIT c.File1->DoubleClicked();
     ASSERT_FALSE(h.engine.filePath.IsEmpty());
     EXPECT_EQ(h.engine.filePath.Bytes(), folder + "/caf\xe9 song.wav");
     EXPECT_EQ(c.Label1->text(), u"caf"_qs + QChar(0xFFFD) + u" song.wav"_qs);
@@ -364,7 +364,7 @@ TEST(FileListing, FolderRemovedWhileShown)
     // refuses, and the window goes on working.
     FileListBox* list = h.c().File1;
     list->SetListIndex(1);
-    emit list->DoubleClicked();
+    Q_EMIT list->DoubleClicked();
     EXPECT_EQ(h.engine.fileName, shown + u"/b.mp3"_qs);
     EXPECT_FALSE(h.engine.open);
     list->Refresh();

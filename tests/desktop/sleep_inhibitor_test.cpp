@@ -30,7 +30,7 @@ public:
     {
     }
 
-public slots:
+public Q_SLOTS:
     void Close() { record_.calls << QStringLiteral("Close"); }
 
 private:
@@ -48,7 +48,7 @@ public:
     {
     }
 
-public slots:
+public Q_SLOTS:
     QDBusObjectPath Inhibit(const QString& window, uint flags, const QVariantMap& options)
     {
         record_.calls << QStringLiteral("Inhibit %1 %2 %3")
@@ -71,7 +71,7 @@ public:
     {
     }
 
-public slots:
+public Q_SLOTS:
     uint Inhibit(const QString& application, const QString& reason)
     {
         record_.calls << QStringLiteral("Inhibit %1|%2").arg(application, reason);
@@ -95,7 +95,7 @@ public:
     {
     }
 
-public slots:
+public Q_SLOTS:
     void Inhibit(const QString&, const QString&) { record_.calls << QStringLiteral("Inhibit"); }
 
 private:

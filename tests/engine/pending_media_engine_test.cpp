@@ -115,7 +115,7 @@ TEST_F(PendingEngine, PassesEverythingThroughOnceAttached)
     real.title = u"A Title"_qs;
     EXPECT_EQ(engine.ClipTitle(), u"A Title"_qs);
     real.finish();
-    emit real.TagsChanged();
+    Q_EMIT real.TagsChanged();
     EXPECT_EQ(ends.count(), 1);
     EXPECT_EQ(tags.count(), 1);
 

@@ -54,7 +54,7 @@ struct Queue {
     void StartedByDoubleClick(int index)
     {
         h.c().File1->SetListIndex(index);
-        emit h.c().File1->DoubleClicked();
+        Q_EMIT h.c().File1->DoubleClicked();
         h.engine.calls.clear();
     }
 

@@ -75,14 +75,14 @@ TEST(TrackStart, TagsThatComeAfterTheStartFillTheBareLine)
     DoubleClickEntry(h, 0);
     h.engine.title = u"Song"_qs;
     h.engine.author = u"Singer"_qs;
-    emit h.engine.TagsChanged();
+    Q_EMIT h.engine.TagsChanged();
     EXPECT_EQ(h.c().Text1->text(), u"Title  Song  Author  Singer"_qs);
 
     // Once the box shows something else, late tags leave it alone: here
     // the person has clicked into it to search.
     DoubleClickEntry(h, 1);
     h.c().Text1->setText(QString());
-    emit h.engine.TagsChanged();
+    Q_EMIT h.engine.TagsChanged();
     EXPECT_EQ(h.c().Text1->text(), QString());
 
     // Nor do the tags of another file than the one whose line it is.
@@ -91,7 +91,7 @@ TEST(TrackStart, TagsThatComeAfterTheStartFillTheBareLine)
     DoubleClickEntry(h, 0);
     h.engine.SetFileName(P(dir.path() + u"/b.mp3"_qs));
     h.engine.title = u"Other"_qs;
-    emit h.engine.TagsChanged();
+    Q_EMIT h.engine.TagsChanged();
     EXPECT_EQ(h.c().Text1->text(), u"Title    Author  "_qs);
 }
 

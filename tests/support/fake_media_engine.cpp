@@ -21,7 +21,7 @@ bool FakeMediaEngine::SetFileName(const FilePath& path)
 bool FakeMediaEngine::SetVolume(long v)
 {
     calls << QStringLiteral("Volume %1").arg(v);
-    if (v < kVolumeMin || v > kVolumeMax)
+    if (!VolumeInRange(v))
         return false;
     volume = v;
     TellChanges();
@@ -31,7 +31,7 @@ bool FakeMediaEngine::SetVolume(long v)
 void FakeMediaEngine::SetBalance(int b)
 {
     calls << QStringLiteral("Balance %1").arg(b);
-    balance = qBound(kBalanceLeft, b, kBalanceRight);
+    balance = BalanceHeld(b);
 }
 
 bool FakeMediaEngine::SetCurrentPosition(double s)
@@ -40,7 +40,7 @@ bool FakeMediaEngine::SetCurrentPosition(double s)
     if (!open || s < 0 || s > duration)
         return false;
     position = s;
-    emit PositionJumped();
+    Q_EMIT PositionJumped();
     return true;
 }
 

@@ -61,7 +61,7 @@ public:
     std::optional<QString> ClipAuthor() const override;
 
     // Raises EndOfStream as the real engine does at the end of a file.
-    void finish() { emit EndOfStream(8); }
+    void finish() { Q_EMIT EndOfStream(8); }
 
     // Gapless play as the real engine does it: the file published last is
     // taken shortly before the end, then heard.
@@ -72,7 +72,7 @@ public:
         filePath = path;
         fileName = path.Text();
         position = 0;
-        emit FileJoined();
+        Q_EMIT FileJoined();
     }
     // Tells the changes of values a test wrote directly.
     void tell() { TellChanges(); }

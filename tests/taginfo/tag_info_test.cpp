@@ -107,7 +107,7 @@ TEST(TagInfo, ClosesWithTheMainWindow)
         if (loaded == 1)
             h.TagInfoItem();
         if (loaded == 2)
-            emit h.c().Label12->Clicked();
+            Q_EMIT h.c().Label12->Clicked();
         h.form->close();
         EXPECT_EQ(h.tagInfo->Window(), nullptr);
         EXPECT_EQ(TagHarness::LoadedTagWindows(), 0);
