@@ -17,39 +17,6 @@ namespace {
 // loop is about to wait (below), which is what keeps the speed in force.
 constexpr int kRateTimerInterval = 100;  // ms
 
-// Lets one of the window's timers rest while nothing plays, when none of its
-// ticks could change anything: after a tick that finds the engine not
-// playing it stops, and it beats again the moment the engine says it plays.
-// Between the load and the unload it counts as running all the same.
-class RestWhileIdle : public QObject {
-public:
-    RestWhileIdle(QTimer& timer, MediaEngine& engine, Form2& form)
-        : QObject(&timer)
-        , timer_(timer)
-    {
-        // Connected after the tick's own handler: the tick runs first.
-        connect(&timer, &QTimer::timeout, this, [this, &engine] {
-            if (engine.State() != MediaEngine::PlayState::Playing) {
-                timer_.stop();
-                resting_ = true;
-            }
-        });
-        connect(&engine, &MediaEngine::StateChanged, this, [this, &engine] {
-            if (resting_ && engine.State() == MediaEngine::PlayState::Playing) {
-                resting_ = false;
-                timer_.start();
-            }
-        });
-        connect(&form, &Form2::Unloading, this, [this] { resting_ = false; });
-    }
-
-    bool Running() const { return timer_.isActive() || resting_; }
-
-private:
-    QTimer& timer_;
-    bool resting_ = false;
-};
-
 }  // namespace
 
 void WireAudio(Form2& form)
@@ -115,21 +82,10 @@ void WireAudio(Form2& form)
         });
     }
 
-    const auto showTime = [clock, bar = c.MediaPlayer1] {
+    QObject::connect(&form.Timer1(), &QTimer::timeout, clock, [clock, bar = c.MediaPlayer1] {
         clock->Tick();
         bar->Refresh();
-    };
-    QObject::connect(&form.Timer1(), &QTimer::timeout, clock, showTime);
-    auto* timer1 = new RestWhileIdle(form.Timer1(), engine, form);
-    // While Timer1 rests, the time line changes only when the engine says
-    // so; it is written then, as a tick would.
-    for (auto changed : {&MediaEngine::StateChanged, &MediaEngine::DurationChanged, &MediaEngine::PositionJumped,
-                         &MediaEngine::FileJoined}) {
-        QObject::connect(&engine, changed, clock, [timer1, showTime] {
-            if (timer1->Running())
-                showTime();
-        });
-    }
+    });
     // The time line shows in the window's first frame, rather than the
     // design caption for the half second until the first tick.
     clock->Tick();
@@ -145,10 +101,9 @@ void WireAudio(Form2& form)
     timer2.setInterval(kRateTimerInterval);
     timer2.setTimerType(Qt::CoarseTimer);
     QObject::connect(&timer2, &QTimer::timeout, balanceSpeed, [balanceSpeed] { balanceSpeed->Tick(); });
-    auto* timer2Rest = new RestWhileIdle(timer2, engine, form);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(form.thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, balanceSpeed, [balanceSpeed, timer2Rest] {
-            if (timer2Rest->Running())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, balanceSpeed, [balanceSpeed, &timer2] {
+            if (timer2.isActive())
                 balanceSpeed->Tick();
         });
     }
