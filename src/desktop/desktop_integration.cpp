@@ -2,6 +2,7 @@
 
 #include "desktop/desktop_log.h"
 #include "desktop/mpris.h"
+#include "desktop/mpris_bus.h"
 #include "desktop/open_in_window.h"
 #include "desktop/player_bus.h"
 #include "desktop/sleep_inhibitor.h"

@@ -19,15 +19,6 @@
 
 namespace corvan {
 
-namespace {
-
-QString PropertiesInterface()
-{
-    return QStringLiteral("org.freedesktop.DBus.Properties");
-}
-
-}  // namespace
-
 double VolumeToFactor(long hundredthsDb)
 {
     if (hundredthsDb <= MediaEngine::kVolumeMin)
@@ -213,12 +204,6 @@ QString Mpris::OpenUri(const QString& uri)
     return {};
 }
 
-void Mpris::RefuseCall(const QString& why)
-{
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::InvalidArgs, why);
-}
-
 void Mpris::seekTo(double seconds)
 {
     // The engine says it moved (OnPositionJumped).
@@ -390,172 +375,6 @@ void Mpris::Refresh()
         watch_.Reset(position, clockSeconds(), playing);
     else if (watch_.Jumped(position, clockSeconds(), playing, engine_.Rate()))
         Q_EMIT Seeked(ToMicroseconds(position));
-}
-
-MprisRootAdaptor::MprisRootAdaptor(Mpris* player)
-    : QDBusAbstractAdaptor(player)
-    , player_(player)
-{
-}
-
-QStringList MprisRootAdaptor::supportedUriSchemes() const
-{
-    return {QStringLiteral("file")};
-}
-
-QStringList MprisRootAdaptor::supportedMimeTypes() const
-{
-    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/x-ms-wma"),
-            QStringLiteral("video/x-ms-wmv"), QStringLiteral("audio/midi")};
-}
-
-void MprisRootAdaptor::Raise()
-{
-    player_->Raise();
-}
-void MprisRootAdaptor::Quit()
-{
-    player_->Quit();
-}
-
-MprisPlayerAdaptor::MprisPlayerAdaptor(Mpris* player)
-    : QDBusAbstractAdaptor(player)
-    , player_(player)
-{
-    connect(player, &Mpris::Seeked, this, &MprisPlayerAdaptor::Seeked);
-}
-
-QString MprisPlayerAdaptor::playbackStatus() const
-{
-    player_->Refresh();
-    return player_->PlaybackStatus();
-}
-
-QString MprisPlayerAdaptor::loopStatus() const
-{
-    return player_->LoopStatus();
-}
-void MprisPlayerAdaptor::setLoopStatus(const QString& status)
-{
-    player_->SetLoopStatus(status);
-}
-double MprisPlayerAdaptor::rate() const
-{
-    return player_->Rate();
-}
-void MprisPlayerAdaptor::setRate(double rate)
-{
-    player_->SetRate(rate);
-}
-bool MprisPlayerAdaptor::shuffle() const
-{
-    return player_->Shuffle();
-}
-void MprisPlayerAdaptor::setShuffle(bool on)
-{
-    player_->SetShuffle(on);
-}
-
-QVariantMap MprisPlayerAdaptor::metadata() const
-{
-    player_->Refresh();
-    return player_->Metadata();
-}
-
-double MprisPlayerAdaptor::volume() const
-{
-    player_->Refresh();
-    return player_->Volume();
-}
-
-void MprisPlayerAdaptor::setVolume(double factor)
-{
-    player_->SetVolume(factor);
-}
-qlonglong MprisPlayerAdaptor::position() const
-{
-    return player_->Position();
-}
-double MprisPlayerAdaptor::minimumRate() const
-{
-    return player_->MinimumRate();
-}
-double MprisPlayerAdaptor::maximumRate() const
-{
-    return player_->MaximumRate();
-}
-
-void MprisPlayerAdaptor::Next()
-{
-    player_->Next();
-}
-void MprisPlayerAdaptor::Previous()
-{
-    player_->Previous();
-}
-void MprisPlayerAdaptor::Pause()
-{
-    player_->Pause();
-}
-void MprisPlayerAdaptor::PlayPause()
-{
-    player_->PlayPause();
-}
-void MprisPlayerAdaptor::Stop()
-{
-    player_->Stop();
-}
-void MprisPlayerAdaptor::Play()
-{
-    player_->Play();
-}
-void MprisPlayerAdaptor::Seek(qlonglong Offset)
-{
-    player_->Seek(Offset);
-}
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
-{
-    player_->SetPosition(TrackId, Position);
-}
-void MprisPlayerAdaptor::OpenUri(const QString& Uri)
-{
-    const QString why = player_->OpenUri(Uri);
-    if (!why.isEmpty())
-        player_->RefuseCall(why);
-}
-
-bool PublishMpris(Mpris& player, QDBusConnection bus)
-{
-    if (!bus.isConnected())
-        return false;
-    if (!player.findChild<MprisPlayerAdaptor*>(QString(), Qt::FindDirectChildrenOnly)) {
-        new MprisRootAdaptor(&player);
-        new MprisPlayerAdaptor(&player);
-    }
-    const QString path = kMprisObjectPath.toString();
-    if (!bus.registerObject(path, &player, QDBusConnection::ExportAdaptors))
-        return false;
-    const QString name = kMprisServiceName.toString();
-    if (!bus.registerService(name)
-        && !bus.registerService(name + QStringLiteral(".instance")
-                                + QString::number(QCoreApplication::applicationPid()))) {
-        bus.unregisterObject(path);
-        return false;
-    }
-    QObject::connect(&player, &Mpris::PropertiesChanged, &player,
-                     [bus, path](const QString& interface, const QVariantMap& changed) mutable {
-                         QDBusMessage signal = QDBusMessage::createSignal(path, PropertiesInterface(),
-                                                                          QStringLiteral("PropertiesChanged"));
-                         signal << interface << changed << QStringList();
-                         bus.send(signal);
-                     });
-    return true;
-}
-
-bool PublishOnSessionBus(Mpris& player)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && PublishMpris(player, bus);
 }
 
 }  // namespace corvan

@@ -2,9 +2,6 @@
 
 #include "engine/media_engine.h"
 
-#include <QDBusAbstractAdaptor>
-#include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QObject>
@@ -85,7 +82,7 @@ private:
 // controls as a person would use them, so that every mirror in the window
 // follows: the play button, the popup's "&Resume", the speed items, the
 // repeat and shuffle items. It knows nothing of the bus (PublishMpris).
-class Mpris : public QObject, protected QDBusContext {
+class Mpris : public QObject {
     Q_OBJECT
 
 public:
@@ -117,8 +114,6 @@ public:
     // file, or a file that holds no sound, changes nothing: what it says is
     // returned (empty when the file was opened).
     QString OpenUri(const QString& uri);
-    // Answers the bus call being served with an error saying `why`.
-    void RefuseCall(const QString& why);
 
     QString PlaybackStatus() const;
     // "Track" while the repeat box is on, else "None". "Playlist" has no
@@ -174,104 +169,6 @@ private:
     PositionWatch watch_;
     QElapsedTimer clock_;
 };
-
-// The two D-Bus faces of Mpris. They forward to it, nothing more.
-class MprisRootAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
-    Q_PROPERTY(bool CanQuit READ canQuit)
-    Q_PROPERTY(bool CanRaise READ canRaise)
-    Q_PROPERTY(bool HasTrackList READ hasTrackList)
-    Q_PROPERTY(QString Identity READ identity)
-    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
-    Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
-    Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
-
-public:
-    explicit MprisRootAdaptor(Mpris* player);
-
-    bool canQuit() const { return true; }
-    bool canRaise() const { return true; }
-    bool hasTrackList() const { return false; }
-    QString identity() const { return kMprisIdentity.toString(); }
-    QString desktopEntry() const { return kMprisDesktopEntry.toString(); }
-    QStringList supportedUriSchemes() const;
-    QStringList supportedMimeTypes() const;
-
-public Q_SLOTS:
-    void Raise();
-    void Quit();
-
-private:
-    Mpris* player_;
-};
-
-class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
-    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
-    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
-    Q_PROPERTY(double Rate READ rate WRITE setRate)
-    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
-    Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ volume WRITE setVolume)
-    Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(double MinimumRate READ minimumRate)
-    Q_PROPERTY(double MaximumRate READ maximumRate)
-    Q_PROPERTY(bool CanGoNext READ canControl)
-    Q_PROPERTY(bool CanGoPrevious READ canControl)
-    Q_PROPERTY(bool CanPlay READ canControl)
-    Q_PROPERTY(bool CanPause READ canControl)
-    Q_PROPERTY(bool CanSeek READ canControl)
-    Q_PROPERTY(bool CanControl READ canControl)
-
-public:
-    explicit MprisPlayerAdaptor(Mpris* player);
-
-    // Each read looks at the player first, so an answer is never older than
-    // the change signals already sent.
-    QString playbackStatus() const;
-    QString loopStatus() const;
-    void setLoopStatus(const QString& status);
-    double rate() const;
-    void setRate(double rate);
-    bool shuffle() const;
-    void setShuffle(bool on);
-    QVariantMap metadata() const;
-    double volume() const;
-    void setVolume(double factor);
-    qlonglong position() const;
-    double minimumRate() const;
-    double maximumRate() const;
-    bool canControl() const { return true; }
-
-public Q_SLOTS:
-    void Next();
-    void Previous();
-    void Pause();
-    void PlayPause();
-    void Stop();
-    void Play();
-    void Seek(qlonglong Offset);
-    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
-    void OpenUri(const QString& Uri);
-
-Q_SIGNALS:
-    void Seeked(qlonglong Position);
-
-private:
-    Mpris* player_;
-};
-
-// Puts `player` on `bus` under kMprisServiceName (a second player running at
-// the same time takes kMprisServiceName + ".instance" + its process id) and
-// relays its change signals. False when the bus refuses the object or both
-// names.
-bool PublishMpris(Mpris& player, QDBusConnection bus);
-
-// PublishMpris on the desktop's session bus; false, and nothing done, when
-// there is no session bus.
-bool PublishOnSessionBus(Mpris& player);
 
 // The remote control of the window, kept up to date with it (not yet on any
 // bus). The window owns it.

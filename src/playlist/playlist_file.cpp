@@ -205,9 +205,13 @@ QList<FilePath> ReadM3u(QByteArrayView bytes, const FilePath& folder)
     QList<FilePath> entries;
     for (const QByteArray& line : DecodePlaylist(bytes)) {
         const QByteArray value = Trimmed(line);
-        if (value.isEmpty() || value.startsWith('#'))
+        // A zero byte ends a path at the system's door: such a line names
+        // no file, written plainly or escaped in a URI.
+        if (value.isEmpty() || value.startsWith('#') || value.contains('\0'))
             continue;
-        entries.append(EntryOf(value, folder));
+        const FilePath entry = EntryOf(value, folder);
+        if (!entry.Bytes().contains('\0'))
+            entries.append(entry);
     }
     return entries;
 }
@@ -227,8 +231,10 @@ QList<FilePath> ReadPls(QByteArrayView bytes, const FilePath& folder)
             files.insert_or_assign(n, value);
     }
     QList<FilePath> entries;
-    for (auto& [n, value] : files)
-        entries.append(EntryOf(std::move(value), folder));
+    for (auto& [n, value] : files) {
+        if (!value.contains('\0'))
+            entries.append(EntryOf(std::move(value), folder));
+    }
     return entries;
 }
 

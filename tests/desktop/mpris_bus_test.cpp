@@ -3,6 +3,7 @@
 // dbus-run-session (tests/shell/CMakeLists.txt): the bus is private to it.
 #include "form2_harness.h"
 #include "desktop/mpris.h"
+#include "desktop/mpris_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -37,8 +38,9 @@ bool PumpUntil(Done done, int ms = kWaitMs)
     return true;
 }
 
-// What dbus-send printed for one call to the player ("" when it failed).
-QString DbusSend(const QStringList& args)
+// What dbus-send printed for one call to the player, which is to answer
+// (`answered`) or to refuse it with an error.
+QString DbusSend(const QStringList& args, bool answered = true)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -48,7 +50,7 @@ QString DbusSend(const QStringList& args)
     const bool ended = PumpUntil([&] { return p.state() == QProcess::NotRunning; });
     const QString out = QString::fromUtf8(p.readAll());
     EXPECT_TRUE(ended) << "dbus-send " << args.join(u' ').toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << args.join(u' ').toStdString() << ": " << out.toStdString();
+    EXPECT_EQ(p.exitCode() == 0, answered) << args.join(u' ').toStdString() << ": " << out.toStdString();
     return out;
 }
 
@@ -64,10 +66,11 @@ QString Get(const QString& property, const QString& interface = kMprisPlayerInte
     return DbusSend({u"org.freedesktop.DBus.Properties.Get"_qs, u"string:"_qs + interface, u"string:"_qs + property});
 }
 
-void Set(const QString& property, const QString& value)
+QString Set(const QString& property, const QString& value, bool answered = true)
 {
-    DbusSend({u"org.freedesktop.DBus.Properties.Set"_qs, u"string:"_qs + kMprisPlayerInterface.toString(),
-              u"string:"_qs + property, u"variant:"_qs + value});
+    return DbusSend({u"org.freedesktop.DBus.Properties.Set"_qs, u"string:"_qs + kMprisPlayerInterface.toString(),
+                     u"string:"_qs + property, u"variant:"_qs + value},
+                    answered);
 }
 
 // dbus-send's rendering of a value: `type "text"` or `type value`.
@@ -160,6 +163,13 @@ TEST(MprisBus, ThePlayerIsFoundByNameAndSaysWhatItIs)
     EXPECT_TRUE(Shows(player, uR"("MinimumRate"\s+variant\s+double 0\.3)"_qs));
     EXPECT_TRUE(Shows(player, uR"("MaximumRate"\s+variant\s+double 2\b)"_qs));
     EXPECT_TRUE(Shows(player, uR"("PlaybackStatus"\s+variant\s+string "Stopped")"_qs));
+
+    const QString described = DbusSend({u"org.freedesktop.DBus.Introspectable.Introspect"_qs});
+    for (const char* line :
+         {R"(<property name="Shuffle" type="b" access="readwrite"/>)",
+          R"(<property name="Metadata" type="a{sv}" access="read"/>)",
+          R"(<arg name="TrackId" type="o" direction="in"/>)", R"(<signal name="Seeked">)", R"(<method name="Raise">)"})
+        EXPECT_TRUE(described.contains(QLatin1String(line))) << line << "\n" << described.toStdString();
 }
 
 TEST(MprisBus, MethodsRunTheWindowsCommands)
@@ -218,6 +228,17 @@ TEST(MprisBus, MethodsRunTheWindowsCommands)
     EXPECT_EQ(c.Label4->text(), u"3"_qs);
     EXPECT_EQ(c.Label1->text(), u"c.mp3"_qs);
     EXPECT_EQ(c.File1->ListIndex(), 2);
+
+    // What names no file to play, or comes with arguments of other types,
+    // is answered with an error and changes nothing.
+    p.h.engine.calls.clear();
+    const QString player = kMprisPlayerInterface.toString();
+    for (const QStringList& call : {QStringList{player + u".OpenUri"_qs, u"string:file:c.mp3"_qs},
+                                    QStringList{player + u".OpenUri"_qs, u"string:http://example.org/a.mp3"_qs},
+                                    QStringList{player + u".Seek"_qs, u"string:10"_qs}})
+        EXPECT_TRUE(DbusSend(call, false).contains(u"InvalidArgs"_qs)) << call.join(u' ').toStdString();
+    EXPECT_TRUE(p.h.engine.calls.isEmpty()) << p.h.engine.calls.join(u", "_qs).toStdString();
+    EXPECT_EQ(c.Label1->text(), u"c.mp3"_qs);
 }
 
 TEST(MprisBus, PropertiesReadAndWriteTheEngineAndTheControls)
@@ -267,6 +288,21 @@ TEST(MprisBus, PropertiesReadAndWriteTheEngineAndTheControls)
     EXPECT_TRUE(Shows(Get(u"Shuffle"_qs), uR"(boolean true)"_qs));
     Set(u"Shuffle"_qs, u"boolean:false"_qs);
     EXPECT_EQ(c.Check3->checkState(), Qt::Unchecked);
+
+    // A value of another type is refused with an error, not converted.
+    for (const auto& [property, value] : {std::pair{u"Shuffle"_qs, u"string:yes"_qs},
+                                          {u"Shuffle"_qs, u"int32:1"_qs},
+                                          {u"Volume"_qs, u"string:0.9"_qs},
+                                          {u"LoopStatus"_qs, u"boolean:true"_qs},
+                                          {u"Rate"_qs, u"int32:2"_qs}})
+        EXPECT_TRUE(Set(property, value, false).contains(u"InvalidArgs"_qs)) << property.toStdString();
+    EXPECT_TRUE(DbusSend({u"org.freedesktop.DBus.Properties.Set"_qs, u"string:"_qs + kMprisPlayerInterface.toString(),
+                          u"string:PlaybackStatus"_qs, u"variant:string:Playing"_qs},
+                         false)
+                    .contains(u"PropertyReadOnly"_qs));
+    EXPECT_EQ(c.Check3->checkState(), Qt::Unchecked);
+    EXPECT_EQ(c.Check1->checkState(), Qt::Unchecked);
+    EXPECT_EQ(p.h.engine.Volume(), -602);
 }
 
 TEST(MprisBus, ChangesAndSeeksAreSignalledAndTicksAreNot)
