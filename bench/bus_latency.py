@@ -25,62 +25,28 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+import types
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
 sys.path.insert(0, here)
 from control_latency import Instant  # noqa: E402
+from desktop_bus import PATH, StatusProbe  # noqa: E402
 from session import BuildArgs, Session  # noqa: E402
 
 ANSWER_BUDGET_S = 0.5
 SIGNAL_BUDGET_S = 0.050
-BUS = "org.mpris.MediaPlayer2.corvan"
-PATH = "/org/mpris/MediaPlayer2"
-PLAYER = "org.mpris.MediaPlayer2.Player"
 BROKEN_KINDS = ("empty", "random", "truncated", "text")
 
 
-def ask(env, dest, path, *call):
-    begun = time.monotonic()
-    done = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=5000", f"--dest={dest}", path,
-                           *call], env=env, capture_output=True, timeout=10)
-    return time.monotonic() - begun, done.returncode == 0
-
-
-def ask_status(env):
-    return ask(env, BUS, PATH, "org.freedesktop.DBus.Properties.Get", f"string:{PLAYER}", "string:PlaybackStatus")
-
-
 def ask_daemon(env):
-    return ask(env, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId")
-
-
-class Probe:
-    """Asks with `question` every 0.1 s on a thread of its own."""
-
-    def __init__(self, env, question):
-        self.env, self.question = env, question
-        self.slowest, self.asked, self.unanswered = 0.0, 0, 0
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-
-    def __enter__(self):
-        self._thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self._stop.set()
-        self._thread.join(15)
-
-    def _run(self):
-        while not self._stop.is_set():
-            took, answered = self.question(self.env)
-            self.asked += 1
-            self.unanswered += 0 if answered else 1
-            self.slowest = max(self.slowest, took)
-            self._stop.wait(max(0.0, 0.1 - took))
+    """The bus daemon's own answer to a question, the floor of any answer."""
+    begun = time.monotonic()
+    done = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
+                           "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"],
+                          env=env, capture_output=True, timeout=10)
+    return time.monotonic() - begun, done.returncode == 0
 
 
 def leave(s):
@@ -92,8 +58,8 @@ def watched(s, what, work, seconds=None):
     """Runs `work` (or waits `seconds`) under the status probe and the bus
     daemon's probe; returns (slowest player answer, slowest daemon answer,
     unanswered)."""
-    env = s.desktop.env()
-    with Probe(env, ask_status) as player, Probe(env, ask_daemon) as daemon:
+    asking = types.SimpleNamespace(env=s.desktop.env(), log=s.log)
+    with StatusProbe(asking) as player, StatusProbe(asking, ask_daemon) as daemon:
         if work:
             work()
         if seconds:

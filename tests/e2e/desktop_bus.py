@@ -241,13 +241,29 @@ def tagged_mp3(path, title_bytes, seconds=6):
     os.remove(raw)
 
 
-class StatusProbe:
-    """Asks the bus for PlaybackStatus every 0.1 s on a thread of its own and
-    keeps the slowest answer; an answer that never comes counts as its
-    time-out."""
+def ask_status(env):
+    """Seconds the player took to answer a PlaybackStatus question, and
+    whether it answered."""
+    begun = time.monotonic()
+    try:
+        answered = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--reply-timeout=3000", f"--dest={BUS_NAME}", PATH,
+             "org.freedesktop.DBus.Properties.Get", f"string:{PLAYER}", "string:PlaybackStatus"],
+            env=env, capture_output=True, timeout=5).returncode == 0
+    except subprocess.TimeoutExpired:
+        answered = False
+    return time.monotonic() - begun, answered
 
-    def __init__(self, w):
+
+class StatusProbe:
+    """Asks `question` (the player's PlaybackStatus by default) every 0.1 s
+    on a thread of its own and keeps the slowest answer; an answer that
+    never comes counts as its time-out. `w` gives the environment (env)
+    and the log (log)."""
+
+    def __init__(self, w, question=ask_status):
         self.w = w
+        self.question = question
         self.slowest = 0.0
         self.asked = 0
         self.unanswered = 0
@@ -264,15 +280,7 @@ class StatusProbe:
 
     def _run(self):
         while not self._stop.is_set():
-            begun = time.monotonic()
-            try:
-                answered = subprocess.run(
-                    ["dbus-send", "--session", "--print-reply", "--reply-timeout=3000", f"--dest={BUS_NAME}",
-                     PATH, "org.freedesktop.DBus.Properties.Get", f"string:{PLAYER}",
-                     "string:PlaybackStatus"], env=self.w.env, capture_output=True, timeout=5).returncode == 0
-            except subprocess.TimeoutExpired:
-                answered = False
-            took = time.monotonic() - begun
+            took, answered = self.question(self.w.env)
             self.asked += 1
             self.unanswered += 0 if answered else 1
             self.slowest = max(self.slowest, took)
