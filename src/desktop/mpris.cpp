@@ -7,11 +7,7 @@
 #include "shell/form2.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDBusMessage>
-#include <QFileInfo>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
