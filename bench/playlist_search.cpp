@@ -103,7 +103,7 @@ struct Window {
         combo.setEditable(true);
         combo.setEditText(QStringLiteral("*.MP3"));
     }
-    QListWidget list;
+    corvan::PlaylistBox list;
     QLineEdit text;
     QLabel label1;
     QLabel label2;

@@ -4,7 +4,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyledItemDelegate>
 
 #include <malloc.h>
 
@@ -15,82 +14,142 @@ namespace {
 // More than any path holds, far less than what freezes the text shaper.
 constexpr qsizetype kDrawnCharacters = 4096;
 
-// The bytes of an entry whose text does not give them back.
-constexpr int kBytesRole = Qt::UserRole + 7;
-
-class LineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (option->text.size() > kDrawnCharacters)
-            option->text.truncate(kDrawnCharacters);
-    }
-};
+// Above this, the memory a replaced content freed is handed back at once.
+constexpr qsizetype kLargeContent = qsizetype(1) << 20;
 
 }  // namespace
 
-QList<FilePath> Entries(const QListWidget& list)
+int PlaylistEntries::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(ends_.size());
+}
+
+QVariant PlaylistEntries::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    QString text = Entry(index.row()).Text();
+    if (role == Qt::DisplayRole && text.size() > kDrawnCharacters)
+        text.truncate(kDrawnCharacters);
+    return text;
+}
+
+FilePath PlaylistEntries::Entry(int row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= ends_.size())
+        return {};
+    const qsizetype begin = row == 0 ? 0 : ends_[static_cast<size_t>(row) - 1];
+    return FilePath::FromBytes(bytes_.mid(begin, ends_[static_cast<size_t>(row)] - begin));
+}
+
+QList<FilePath> PlaylistEntries::All() const
 {
     QList<FilePath> entries;
-    entries.reserve(list.count());
-    for (int i = 0; i < list.count(); ++i)
-        entries.append(EntryOf(list.item(i)));
+    entries.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        entries.append(Entry(row));
     return entries;
 }
 
-FilePath EntryOf(const QListWidgetItem* item)
+void PlaylistEntries::Replace(const QList<FilePath>& entries)
 {
-    if (!item)
-        return {};
-    const QVariant bytes = item->data(kBytesRole);
-    return bytes.isValid() ? FilePath::FromBytes(bytes.toByteArray()) : FilePath::FromText(item->text());
-}
-
-void ReplaceEntries(QListWidget& list, const QList<FilePath>& entries)
-{
-    const bool large = list.count() > 10000;
-    list.clear();
-    // The allocator keeps what a large list freed for the process; handed
-    // back, a smaller list after it no longer holds the larger one's memory.
-    if (large)
-        ::malloc_trim(0);
-    QStringList texts;
-    texts.reserve(entries.size());
+    beginResetModel();
+    const bool large = bytes_.size() > kLargeContent;
+    bytes_ = QByteArray();
+    std::vector<qsizetype>().swap(ends_);
+    qsizetype size = 0;
     for (const FilePath& entry : entries)
-        texts.append(entry.Text());
-    // All at once, the few whose text is not the whole story after.
-    list.addItems(texts);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (!entries[i].TextIsExact())
-            list.item(static_cast<int>(i))->setData(kBytesRole, entries[i].Bytes());
+        size += entry.Bytes().size();
+    bytes_.reserve(size);
+    ends_.reserve(static_cast<size_t>(entries.size()));
+    for (const FilePath& entry : entries) {
+        bytes_.append(entry.Bytes());
+        ends_.push_back(bytes_.size());
     }
+    endResetModel();
+    // The allocator keeps what a large list freed for the process, and what
+    // reading a large playlist file took on the way; handed back (once the
+    // caller has let go of the entries too), the list holds about the size
+    // of its file, and a smaller list after it no longer holds the larger
+    // one's memory.
+    if (large || size > kLargeContent)
+        QMetaObject::invokeMethod(
+            this, [] { ::malloc_trim(0); }, Qt::QueuedConnection);
 }
 
-void PrepareListBox(QListWidget& list)
+PlaylistBox::PlaylistBox(QWidget* parent)
+    : QListView(parent)
+    , entries_(new PlaylistEntries(this))
 {
-    list.setUniformItemSizes(true);
-    list.setItemDelegate(new LineDelegate(&list));
+    setModel(entries_);
+    setUniformItemSizes(true);
+    setEditTriggers(NoEditTriggers);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &PlaylistBox::SelectionChanged);
 }
 
-bool SaveList(const QListWidget& list, const FilePath& file, QString* reason)
+int PlaylistBox::count() const
 {
-    return SaveList(Entries(list), file, reason);
+    return entries_->rowCount();
 }
 
-bool LoadList(QListWidget& list, const FilePath& file, QString* reason)
+int PlaylistBox::currentRow() const
 {
-    list.clear();
+    return currentIndex().row();
+}
+
+void PlaylistBox::setCurrentRow(int row)
+{
+    selectionModel()->setCurrentIndex(entries_->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+FilePath PlaylistBox::Entry(int row) const
+{
+    return entries_->Entry(row);
+}
+
+QString PlaylistBox::Line(int row) const
+{
+    return entries_->data(entries_->index(row), Qt::EditRole).toString();
+}
+
+QList<FilePath> PlaylistBox::Entries() const
+{
+    return entries_->All();
+}
+
+FilePath PlaylistBox::SelectedEntry() const
+{
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? FilePath() : Entry(selected.front().row());
+}
+
+void PlaylistBox::ReplaceEntries(const QList<FilePath>& entries)
+{
+    entries_->Replace(entries);
+}
+
+QRect PlaylistBox::LineRect(int row) const
+{
+    return visualRect(entries_->index(row));
+}
+
+bool SaveList(const PlaylistBox& list, const FilePath& file, QString* reason)
+{
+    return SaveList(list.Entries(), file, reason);
+}
+
+bool LoadList(PlaylistBox& list, const FilePath& file, QString* reason)
+{
+    list.ReplaceEntries({});
     QList<FilePath> entries;
     const bool ok = LoadList(entries, file, reason);
-    ReplaceEntries(list, entries);
+    list.ReplaceEntries(entries);
     return ok;
 }
 
-ListEvents::ListEvents(QListWidget* list)
+ListEvents::ListEvents(QAbstractItemView* list)
     : QObject(list)
     , list_(list)
     , viewport_(list->viewport())

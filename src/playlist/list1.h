@@ -2,32 +2,77 @@
 
 #include "engine/file_path.h"
 
+#include <QAbstractListModel>
 #include <QList>
-#include <QListWidget>
+#include <QListView>
 #include <QObject>
+
+#include <vector>
 
 namespace corvan {
 
-// The playlist box `List1`: a plain list box of lines, and the only copy of
-// the playlist. Each line shows an entry as text; an entry whose bytes the
-// text cannot give back (a name that is not valid UTF-8) keeps them too.
+// The entries of the playlist, kept as compactly as the playlist file that
+// held them: the bytes of every entry one after another, and where each
+// ends. A line's text is made only when the box draws it.
+class PlaylistEntries : public QAbstractListModel {
+    Q_OBJECT
 
-QList<FilePath> Entries(const QListWidget& list);
-// The entry of a line; empty for none.
-FilePath EntryOf(const QListWidgetItem* item);
-// The content is only ever replaced whole.
-void ReplaceEntries(QListWidget& list, const QList<FilePath>& entries);
-// Readies the box for long playlists and long lines: every line gets the
-// height of the first (so a million lines lay out at once), and only the
-// start of a very long line is drawn (shaping megabytes of text for one
-// row would freeze the window). The lines themselves stay whole.
-void PrepareListBox(QListWidget& list);
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // The entry of a line; empty for none.
+    FilePath Entry(int row) const;
+    QList<FilePath> All() const;
+    // The content is only ever replaced whole; a large content replaced
+    // gives its memory back to the system.
+    void Replace(const QList<FilePath>& entries);
+
+private:
+    QByteArray bytes_;
+    std::vector<qsizetype> ends_;
+};
+
+// The playlist box `List1`: a plain list box of lines, and the only copy of
+// the playlist. Each line shows an entry as text; the entry itself keeps
+// the bytes of its path (a name that is not valid UTF-8 keeps them too).
+// Lines all have the height of the first (a million of them lay out at
+// once), and only the start of a very long line is drawn (shaping megabytes
+// of text for one row would freeze the window); the entries stay whole.
+class PlaylistBox : public QListView {
+    Q_OBJECT
+
+public:
+    explicit PlaylistBox(QWidget* parent = nullptr);
+
+    int count() const;
+    int currentRow() const;
+    // Makes `row` the current and only selected line.
+    void setCurrentRow(int row);
+    FilePath Entry(int row) const;
+    // The shown text of a line.
+    QString Line(int row) const;
+    QList<FilePath> Entries() const;
+    // The selected line's entry; empty for none.
+    FilePath SelectedEntry() const;
+    void ReplaceEntries(const QList<FilePath>& entries);
+    // Where a line lies in the viewport.
+    QRect LineRect(int row) const;
+
+Q_SIGNALS:
+    void SelectionChanged();
+
+private:
+    PlaylistEntries* entries_;
+};
 
 // The playlist file commands' procedures on the box itself.
-bool SaveList(const QListWidget& list, const FilePath& file, QString* reason = nullptr);
-// Clears the box, then appends the file's entries; the box stays empty when
-// the file cannot be read.
-bool LoadList(QListWidget& list, const FilePath& file, QString* reason = nullptr);
+bool SaveList(const PlaylistBox& list, const FilePath& file, QString* reason = nullptr);
+// Empties the box, then fills it with the file's entries; the box stays
+// empty when the file cannot be read.
+bool LoadList(PlaylistBox& list, const FilePath& file, QString* reason = nullptr);
 
 // Reports what the box has no signal for: typed keys (before its own
 // keyboard handling sees them), presses with the right button (kept from
@@ -37,7 +82,7 @@ class ListEvents : public QObject {
     Q_OBJECT
 
 public:
-    explicit ListEvents(QListWidget* list);
+    explicit ListEvents(QAbstractItemView* list);
 
 Q_SIGNALS:
     void KeyTyped(const QString& text);

@@ -19,7 +19,6 @@ PlaylistCommands::PlaylistCommands(const PlaylistControls& controls, MediaEngine
     , engine_(engine)
     , dialogs_(std::move(dialogs))
 {
-    PrepareListBox(*c_.List1);
 }
 
 PlaylistCommands::~PlaylistCommands()
@@ -172,15 +171,14 @@ void PlaylistCommands::KeyTyped(const QString& text)
 
 FilePath PlaylistCommands::selectedEntry() const
 {
-    const QList<QListWidgetItem*> selected = c_.List1->selectedItems();
-    return selected.isEmpty() ? FilePath() : EntryOf(selected.front());
+    return c_.List1->SelectedEntry();
 }
 
 void PlaylistCommands::replaceEntries(const QList<FilePath>& entries)
 {
     refilling_ = true;
     const auto done = qScopeGuard([this] { refilling_ = false; });
-    ReplaceEntries(*c_.List1, entries);
+    c_.List1->ReplaceEntries(entries);
 }
 
 bool PlaylistCommands::loadEntries(const FilePath& file, QString* reason)

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QObject>
 
@@ -15,12 +14,13 @@
 namespace corvan {
 
 class DirListBox;
+class PlaylistBox;
 class MediaEngine;
 struct MediaSearchResult;
 
 // The controls the playlist works on.
 struct PlaylistControls {
-    QListWidget* List1 = nullptr;  // the playlist
+    PlaylistBox* List1 = nullptr;  // the playlist
     QLineEdit* Text1 = nullptr;    // search box: receives the line clicked or played
     QLabel* Label1 = nullptr;      // progress of the media search
     QLabel* Label2 = nullptr;      // the media search's count

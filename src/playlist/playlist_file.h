@@ -51,8 +51,9 @@ QList<FilePath> ReadPls(QByteArrayView bytes, const FilePath& folder);
 // line end, is written as a "file:" URI with its bytes escaped.
 QByteArray WriteM3u8(const QList<FilePath>& entries);
 
-// The largest playlist file read: 16 MB hold some 250,000 entries, and the
-// window's list takes about eight times the file's size.
+// The largest playlist file read: 16 MB hold some 250,000 entries. The
+// window's list then holds about the file's size; reading it takes a few
+// times that for a moment.
 inline constexpr qint64 kLargestList = qint64{16} << 20;
 
 // Replaces `entries` with those of the file, in whichever format it is.

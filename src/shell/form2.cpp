@@ -73,9 +73,9 @@ void ApplyText(QWidget* w, const QString& text)
     else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable())
             combo->setEditText(text);
-    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    } else if (auto* list = qobject_cast<PlaylistBox*>(w)) {
         if (!text.isEmpty())
-            list->addItem(text);
+            list->ReplaceEntries({FilePath::FromText(text)});
     }
 }
 

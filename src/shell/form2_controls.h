@@ -3,6 +3,7 @@
 #include "browser/dir_list_box.h"
 #include "browser/drive_list_box.h"
 #include "browser/file_list_box.h"
+#include "playlist/list1.h"
 #include "shell/seek_bar.h"
 #include "shell/widgets.h"
 
@@ -36,7 +37,7 @@ struct Form2Controls {
     DriveListBox* Drive1 = nullptr;
     DirListBox* Dir1 = nullptr;
     FileListBox* File1 = nullptr;
-    QListWidget* List1 = nullptr;
+    PlaylistBox* List1 = nullptr;
     TextBox* Text1 = nullptr;
     ClickLabel* Label15 = nullptr;
     ClickLabel* Total = nullptr;

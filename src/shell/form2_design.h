@@ -38,7 +38,7 @@ template <class W>
 using Slot = W* Form2Controls::*;
 using ControlSlot =
     std::variant<Slot<ClickLabel>, Slot<QCheckBox>, Slot<QRadioButton>, Slot<PictureButton>, Slot<QPushButton>,
-                 Slot<TextBox>, Slot<QListWidget>, Slot<FileListBox>, Slot<DirListBox>, Slot<DriveListBox>,
+                 Slot<TextBox>, Slot<PlaylistBox>, Slot<FileListBox>, Slot<DirListBox>, Slot<DriveListBox>,
                  Slot<QComboBox>, Slot<QSlider>, Slot<UpDown>, Slot<SeekBar>>;
 
 struct ControlDesign {

@@ -43,8 +43,8 @@ void WirePlaylist(Form2& form)
         playlist);
 
     QObject::connect(list1, &ListEvents::KeyTyped, playlist, &PlaylistCommands::KeyTyped);
-    QObject::connect(c.List1, &QListWidget::itemSelectionChanged, playlist, &PlaylistCommands::CopySelectionToSearch);
-    QObject::connect(c.List1, &QListWidget::itemClicked, playlist, &PlaylistCommands::CopySelectionToSearch);
+    QObject::connect(c.List1, &PlaylistBox::SelectionChanged, playlist, &PlaylistCommands::CopySelectionToSearch);
+    QObject::connect(c.List1, &PlaylistBox::clicked, playlist, &PlaylistCommands::CopySelectionToSearch);
     QObject::connect(list1, &ListEvents::DoubleClicked, playlist, &PlaylistCommands::PlaySelectedLine);
     QObject::connect(list1, &ListEvents::RightPressed, &form, &Form2::PopupMenu);
     if (EndOfTrack* end = form.Commands().endOfTrack)

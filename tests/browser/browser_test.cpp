@@ -99,8 +99,8 @@ TEST(Layouts, ToggleSequences)
             if (step.button) {
                 QTest::mouseClick(h.c().*step.button, Qt::LeftButton);
             } else {
-                QListWidget* playlist = h.c().List1;
-                const QPoint at = playlist->visualItemRect(playlist->item(0)).center();
+                PlaylistBox* playlist = h.c().List1;
+                const QPoint at = playlist->LineRect(0).center();
                 QTest::mouseClick(playlist->viewport(), Qt::LeftButton, {}, at);
                 QTest::mouseDClick(playlist->viewport(), Qt::LeftButton, {}, at);
             }

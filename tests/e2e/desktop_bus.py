@@ -158,6 +158,13 @@ class World:
             raise CheckFailed(f"metadata reads {last[0]!r}, not the title {title!r}")
         return last[0].split("|")
 
+    def memory_mb(self):
+        with open(f"/proc/{self.player.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+        raise CheckFailed("no VmRSS")
+
     def position(self):
         return float(self.playerctl("position"))
 
@@ -502,6 +509,37 @@ def scenario_never_hangs(args, w):
     w.expect_status("Playing")
     w.expect_sound()
     w.playerctl("stop")
+
+    # A playlist near the largest the player reads: the list holds it in
+    # about its own size, and gives the memory back when a short one
+    # replaces it.
+    big_list = os.path.join(w.work, "big.m3u")
+    with open(big_list, "w") as f:
+        f.write(f"{songs}/a.mp3\n")
+        for i in range(240_000):
+            f.write(f"/music/artist {i % 997:03}/album {i % 89:02}/track {i:06}.mp3\n")
+    size_mb = os.path.getsize(big_list) / 2**20
+    short_list = os.path.join(w.work, "short.m3u")
+    with open(short_list, "w") as f:
+        f.write(f"{songs}/b.mp3\n")
+
+    def open_list(path, title):
+        w.run("gdbus", "call", "--session", "--dest", BUS_NAME, "--object-path", "/org/corvan/Player",
+              "--method", "org.corvan.Player.Open", gvariant_paths([path.encode()]))
+        w.expect_title(title, timeout=10)
+        time.sleep(0.5)
+        return w.memory_mb()
+
+    # Once in and out first: what the steps before left to the allocator is
+    # handed back then, and does not blur the figures.
+    open_list(big_list, "Song A")
+    before = open_list(short_list, "Song B")
+    held = open_list(big_list, "Song A") - before
+    w.log(f"a {size_mb:.1f} MB playlist takes {held:.1f} MB")
+    check(held <= 2 * size_mb, f"a {size_mb:.1f} MB playlist takes {held:.1f} MB")
+    kept = open_list(short_list, "Song B") - before
+    w.log(f"replaced by a short one, {kept:.1f} MB stay")
+    check(kept <= size_mb / 4, f"{kept:.1f} MB stay after a short playlist replaced a {size_mb:.1f} MB one")
 
     # Refused with an error, and what plays plays on.
     w.dbus("org.mpris.MediaPlayer2.Player.OpenUri", f"string:file://{songs}/b.mp3")

@@ -61,7 +61,7 @@ QJsonObject Layout(Form2& form)
 QJsonObject Rows(Form2& form, const QJsonObject& request)
 {
     const QString name = request.value(QStringLiteral("list")).toString();
-    auto* list = form.findChild<QListWidget*>(name);
+    auto* list = form.findChild<QAbstractItemView*>(name);
     if (!list)
         return {{QStringLiteral("error"), QStringLiteral("no list ") + name}};
     if (request.contains(QStringLiteral("folder"))) {
@@ -70,9 +70,16 @@ QJsonObject Rows(Form2& form, const QJsonObject& request)
             return {{QStringLiteral("error"), QStringLiteral("cannot list the folder")}};
     }
     if (request.contains(QStringLiteral("items"))) {
-        list->clear();
+        QList<corvan::FilePath> items;
         for (const QJsonValue& v : request.value(QStringLiteral("items")).toArray())
-            list->addItem(v.toString());
+            items.append(corvan::FilePath::FromText(v.toString()));
+        if (auto* playlist = qobject_cast<corvan::PlaylistBox*>(list)) {
+            playlist->ReplaceEntries(items);
+        } else if (auto* plain = qobject_cast<QListWidget*>(list)) {
+            plain->clear();
+            for (const corvan::FilePath& item : items)
+                plain->addItem(item.Text());
+        }
     }
     if (request.contains(QStringLiteral("place"))) {
         const QJsonArray p = request.value(QStringLiteral("place")).toArray();
@@ -84,12 +91,13 @@ QJsonObject Rows(Form2& form, const QJsonObject& request)
     QJsonArray rows;
     QJsonArray names;
     const QRect viewport = PlaceInForm(list->viewport(), form);
-    for (int i = 0; i < list->count(); ++i) {
-        const QRect r = list->visualItemRect(list->item(i));
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        const QRect r = list->visualRect(index);
         if (r.isEmpty() || r.bottom() >= list->viewport()->height())
             break;
         rows.append(Rect(r.translated(viewport.topLeft())));
-        names.append(list->item(i)->text());
+        names.append(index.data().toString());
     }
     return {{QStringLiteral("rows"), rows}, {QStringLiteral("names"), names}};
 }

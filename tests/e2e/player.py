@@ -269,6 +269,10 @@ class Player:
     def stop(self):
         self.desktop.procs.stop(self.child)
 
+    def log_text(self):
+        with open(os.path.join(self.desktop.logs, "player.log"), errors="replace") as f:
+            return f.read()
+
     def memory_kb(self):
         with open(f"/proc/{self.child.pid}/status") as f:
             for line in f:

@@ -5,6 +5,7 @@ X server and judges it only by the screen and the sound sink.
 
 import os
 import shutil
+import stat
 import subprocess
 import time
 import urllib.parse
@@ -489,8 +490,10 @@ def mute(s):
 
 # --- playlists -----------------------------------------------------------------
 
-def _dialog(s, title, path):
-    """Types a file name into the file dialog titled `title` and accepts it."""
+def _dialog(s, title, path, answers=()):
+    """Types a file name into the file dialog titled `title` and accepts it;
+    `answers` are the keys that answer the boxes of the same title that
+    follow (a question, a message)."""
     window = wait_until(lambda: s.screen.windows(f"^{title}$"), 8, what=f"the dialog {title!r}")
     s.log(f"dialog {title!r}: type {path}")
     s.screen.xdotool("windowactivate", "--sync", window[0], check=False)
@@ -499,6 +502,9 @@ def _dialog(s, title, path):
     s.screen.type(path)
     time.sleep(0.2)
     s.screen.key("Return")
+    for key in answers:
+        time.sleep(0.6)
+        s.screen.key(key)
     wait_until(lambda: not s.screen.windows(f"^{title}$"), 5, what=f"the dialog {title!r} to close")
 
 
@@ -529,6 +535,16 @@ def find_save_restart_load(s):
         content = f.read()
     check(content == b"".join(p.encode() + b"\r\n" for p in found),
           f"Save List wrote {content!r}")
+
+    # Onto a named pipe: after "replace?", Save List says no, and the pipe
+    # stays a pipe (opening it to write would wait for a reader for ever).
+    pipe = os.path.join(s.work, "pipe.sic")
+    if not os.path.exists(pipe):
+        os.mkfifo(pipe)
+    s.popup("mnupopupplaylist", "mnupopupsavelist")
+    _dialog(s, "Save Mp3 PlayList", pipe, answers=["alt+y", "Return"])
+    check(stat.S_ISFIFO(os.stat(pipe).st_mode), "Save List replaced a named pipe")
+    check("failed: It is not a file" in s.player.log_text(), "Save List onto a named pipe was not refused")
 
     s.popup("mnupopupexit")
     s.expect_exit()

@@ -25,11 +25,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QStringList Lines(const QListWidget* list)
+QStringList Lines(const PlaylistBox* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
+        out << list->Line(i);
     return out;
 }
 
@@ -68,10 +68,12 @@ struct PlaylistWindow : Form2Harness {
     }
     void SetLines(const QStringList& lines)
     {
-        c().List1->clear();
-        c().List1->addItems(lines);
+        QList<FilePath> entries;
+        for (const QString& line : lines)
+            entries.append(FilePath::FromText(line));
+        c().List1->ReplaceEntries(entries);
     }
-    QPoint LineCentre(int row) { return c().List1->visualItemRect(c().List1->item(row)).center(); }
+    QPoint LineCentre(int row) { return c().List1->LineRect(row).center(); }
 };
 
 TEST(FindMedia, FillsThePlaylistWithWhatItFinds)
@@ -327,8 +329,8 @@ TEST(PlaylistClicks, OnlyTheStartOfAVeryLongLineIsLaidOut)
     h.c().List1->show();
     h.SetLines({QString(10'000'000, u'x'), u"/m/a.mp3"_s});
     h.c().List1->repaint();
-    EXPECT_LT(h.c().List1->visualItemRect(h.c().List1->item(0)).width(), 100'000);
-    EXPECT_EQ(h.c().List1->item(0)->text().size(), 10'000'000) << "the line itself stays whole";
+    EXPECT_LT(h.c().List1->LineRect(0).width(), 100'000);
+    EXPECT_EQ(h.c().List1->Entry(0).Bytes().size(), 10'000'000) << "the entry itself stays whole";
 }
 
 TEST(ProgressThrottle, ShowsAtMostOncePerIntervalAndAlwaysTheLast)
