@@ -67,6 +67,7 @@ void Browser::OpenMediaFile()
     if (chosen.isEmpty())
         return;
     engine_.SetFileName(FilePath::FromText(chosen));
+    Q_EMIT FileOpened();
 }
 
 void Browser::ShowClipTooltip()

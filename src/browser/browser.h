@@ -61,6 +61,10 @@ public:
     // entry under the pointer.
     void ShowClipTooltip();
 
+Q_SIGNALS:
+    // A file chosen in the open-file dialog was handed to the engine.
+    void FileOpened();
+
 private:
     BrowserControls c_;
     MediaEngine& engine_;

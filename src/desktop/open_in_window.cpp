@@ -4,6 +4,7 @@
 #include "browser/drive_list_box.h"
 #include "browser/file_list_box.h"
 #include "browser/layouts.h"
+#include "playback/play_queue.h"
 #include "playback/transport.h"
 #include "playlist/playlist_commands.h"
 #include "shell/form2.h"
@@ -26,6 +27,20 @@ void ShowFolder(Form2& form, const FilePath& folder)
     c.Drive1->ShowDriveOf(folder);
 }
 
+// The entries fill the playlist as "Load List" does and become the opened
+// list; its first entry starts as a double-click on it would.
+void PlayOpened(Form2& form, const QList<FilePath>& entries)
+{
+    Form2Commands& commands = form.Commands();
+    if (!commands.playlist || !commands.transport)
+        return;
+    commands.playlist->ShowEntries(entries);
+    if (entries.isEmpty())
+        return;
+    commands.transport->StartFromOpenedList(0);
+    commands.playlist->ShowListLayout();
+}
+
 }  // namespace
 
 void OpenInWindow(Form2& form, const OpenPlan& plan)
@@ -43,8 +58,7 @@ void OpenInWindow(Form2& form, const OpenPlan& plan)
         const int index = c.File1->IndexOf(plan.name);
         if (index < 0 || !commands.transport) {
             // Gone meanwhile, or the list could not be read: played alone.
-            if (commands.playlist)
-                commands.playlist->PlayEntries({plan.folder.Join(plan.name)});
+            PlayOpened(form, {plan.folder.Join(plan.name)});
             return;
         }
         c.File1->SetListIndex(index);
@@ -53,8 +67,19 @@ void OpenInWindow(Form2& form, const OpenPlan& plan)
         return;
     }
     case OpenPlan::Kind::Entries:
-        if (commands.playlist)
-            commands.playlist->PlayEntries(plan.entries);
+        if (plan.play) {
+            PlayOpened(form, plan.entries);
+            return;
+        }
+        // A folder of files the queue does not list: they wait in the
+        // opened list, in the queue's order, where the folders were.
+        ShowFolder(form, plan.folder);
+        if (commands.playlist) {
+            commands.playlist->ShowEntries(plan.entries);
+            commands.playlist->ShowListLayout();
+        }
+        if (commands.transport)
+            commands.transport->Queue().SetOpened(true);
         return;
     }
 }

@@ -61,6 +61,13 @@ QString ProblemsInBrief(const QStringList& problems)
     return QStringLiteral("%1 paths not opened, the first: %2").arg(problems.size()).arg(first);
 }
 
+QString OtherMediaPattern()
+{
+    return QStringLiteral(
+        "*.flac;*.oga;*.ogg;*.opus;*.spx;*.m4a;*.m4b;*.aac;*.aif;*.aiff;*.aifc;*.wv;*.ape;*.mpc;*.mka;*.au;*.snd;"
+        "*.w64;*.ac3;*.mp2;*.mpa;*.midi;*.kar");
+}
+
 bool IsPlaylistFile(const FilePath& path)
 {
     const QByteArray name = path.Name().Bytes().toLower();
@@ -103,9 +110,19 @@ OpenPlan PlanOpening(const QList<FilePath>& paths)
     }
 
     const PatternList queued(FileListBox::MediaPattern());
+    const PatternList others(OtherMediaPattern());
     if (found.size() == 1 && found.front().kind == Kind::Folder) {
         plan.kind = OpenPlan::Kind::Folder;
         plan.folder = found.front().path;
+        // Files the queue does not list wait in the opened list instead.
+        if (ListMatchingFiles(plan.folder, queued).value_or(QList<FilePath>{FilePath()}).isEmpty()) {
+            for (const FilePath& name : ListMatchingFiles(plan.folder, others).value_or(QList<FilePath>()))
+                plan.entries.append(plan.folder.Join(name));
+            if (!plan.entries.isEmpty()) {
+                plan.kind = OpenPlan::Kind::Entries;
+                plan.play = false;
+            }
+        }
         return plan;
     }
     if (found.size() == 1 && found.front().kind == Kind::File && !IsPlaylistFile(found.front().path)
@@ -117,7 +134,10 @@ OpenPlan PlanOpening(const QList<FilePath>& paths)
     }
     for (const Found& f : found) {
         if (f.kind == Kind::Folder) {
-            for (const FilePath& name : ListMatchingFiles(f.path, queued).value_or(QList<FilePath>()))
+            QList<FilePath> names = ListMatchingFiles(f.path, queued).value_or(QList<FilePath>());
+            if (names.isEmpty())
+                names = ListMatchingFiles(f.path, others).value_or(QList<FilePath>());
+            for (const FilePath& name : names)
                 plan.entries.append(f.path.Join(name));
         } else if (IsPlaylistFile(f.path)) {
             QList<FilePath> entries;

@@ -2,7 +2,9 @@
 
 #include "browser/file_list_box.h"
 #include "engine/media_engine.h"
+#include "playback/play_queue.h"
 #include "playback/transport.h"
+#include "playlist/list1.h"
 
 namespace corvan {
 
@@ -46,6 +48,8 @@ EndOfTrack::EndOfTrack(const EndOfTrackControls& controls, Transport& transport,
     connect(c_.File1, &QListWidget::currentRowChanged, this, &EndOfTrack::Publish);
     connect(c_.File1, &QListWidget::itemSelectionChanged, this, &EndOfTrack::Publish);
     connect(c_.File1, &FileListBox::Listed, this, &EndOfTrack::Publish);
+    connect(c_.List1, &PlaylistBox::SelectionChanged, this, &EndOfTrack::Publish);
+    connect(&transport_.Queue(), &PlayQueue::Switched, this, &EndOfTrack::Publish);
     connect(&transport_, &Transport::QueueShown, this, &EndOfTrack::Publish);
     // A file opened anew (also from outside the queue) has forgotten what
     // was to follow; its length comes before it can run out.
@@ -58,8 +62,8 @@ EndOfTrackChoice EndOfTrack::Choose() const
     EndOfTrackChoice choice;
     const EndOfTrackState state{IsOn(c_.Check1), IsOn(c_.Check2),   IsOn(c_.Check3),
                                 IsOn(c_.Check4), c_.Label4->text(), c_.Label2->text()};
-    const FileListBox* queue = c_.File1;
-    const int index = queue->ListIndex();
+    const PlayQueue& queue = transport_.Queue();
+    const int index = queue.Index();
     choice.rule = ChooseEndOfTrackRule(state);
 
     int to = index;
@@ -85,8 +89,8 @@ EndOfTrackChoice EndOfTrack::Choose() const
     }
     // A move out of the queue's range is refused and leaves the selection,
     // so the entry still selected starts again.
-    choice.index = to >= -1 && to < queue->ListCount() ? to : index;
-    choice.path = queue->Path().Join(queue->EntryName(choice.index));
+    choice.index = to >= -1 && to < queue.Count() ? to : index;
+    choice.path = queue.PathAt(choice.index);
     return choice;
 }
 
@@ -99,7 +103,7 @@ void EndOfTrack::Carry(const EndOfTrackChoice& choice, bool started)
     }
     if (choice.stays)
         return;
-    c_.File1->SetListIndex(choice.index);
+    transport_.Queue().SetIndex(choice.index);
     if (started)
         transport_.ShowSelectedName();
     else

@@ -13,6 +13,7 @@ namespace corvan {
 
 class FileListBox;
 class MediaEngine;
+class PlaylistBox;
 class Transport;
 
 // What the end of a file leads to; the first rule that applies wins.
@@ -39,6 +40,7 @@ EndOfTrackRule ChooseEndOfTrackRule(const EndOfTrackState& state);
 
 struct EndOfTrackControls {
     FileListBox* File1 = nullptr;
+    PlaylistBox* List1 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label2 = nullptr;
     QCheckBox* Check1 = nullptr;  // repeat this song
@@ -52,14 +54,14 @@ struct EndOfTrackControls {
 struct EndOfTrackChoice {
     EndOfTrackRule rule = EndOfTrackRule::GoDown;
     bool stays = false;  // nothing happens (going up from the top)
-    int index = -1;      // File1's selection once the rule has moved it
+    int index = -1;      // the queue's selection once the rule has moved it
     FilePath path;       // what then starts
     bool operator==(const EndOfTrackChoice&) const = default;
 };
 
 // The automatic advance: on each end of a file the next entry of the queue
-// is chosen from File1's selection at that moment, the play options and the
-// wrap rule of Label4 and Label2.
+// (File1, or the opened list: PlayQueue) is chosen from its selection at that
+// moment, the play options and the wrap rule of Label4 and Label2.
 //
 // Files follow one another without a gap: the file the rules would choose
 // is published to the engine ahead (Publish), again whenever anything they

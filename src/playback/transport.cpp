@@ -1,7 +1,7 @@
 #include "playback/transport.h"
 
-#include "browser/file_list_box.h"
 #include "engine/media_engine.h"
+#include "playback/play_queue.h"
 
 namespace corvan {
 
@@ -9,6 +9,7 @@ Transport::Transport(const PlaybackControls& controls, MediaEngine& engine, QObj
     : QObject(parent)
     , c_(controls)
     , engine_(engine)
+    , queue_(new PlayQueue(controls.File1, controls.List1, this))
 {
     connect(&engine_, &MediaEngine::TagsChanged, this, &Transport::OnTagsChanged);
 }
@@ -17,17 +18,30 @@ void Transport::OpenSelectedFile()
 {
     // With nothing selected the engine gets the bare folder path, which it
     // refuses; the display steps still run, as they always have.
-    engine_.SetFileName(c_.File1->SelectedPath());
+    engine_.SetFileName(queue_->SelectedPath());
     ShowSelectedName();
 }
 
 void Transport::ShowSelectedName()
 {
-    c_.Label1->setText(c_.File1->SelectedName());
+    c_.Label1->setText(queue_->SelectedName());
 }
 
 void Transport::StartFromFileList()
 {
+    queue_->SetOpened(false);
+    OpenSelectedFile();
+    ShowPosition();
+    ShowTotal();
+    RememberCount();
+    ShowPlaying();
+    ShowTags();
+}
+
+void Transport::StartFromOpenedList(int row)
+{
+    queue_->SetOpened(true);
+    queue_->SetIndex(row);
     OpenSelectedFile();
     ShowPosition();
     ShowTotal();
@@ -73,13 +87,13 @@ void Transport::NextTrack()
     // "Label2" never match, so the wrap only arms once a start has written
     // the queue length into Label2.
     if (c_.Label4->text() == c_.Label2->text()) {
-        c_.File1->SetListIndex(0);
+        queue_->SetIndex(0);
         OpenSelectedFile();
         ShowPosition();
         return;
     }
     // At the last entry the move is refused and the same entry restarts.
-    c_.File1->SetListIndex(c_.File1->ListIndex() + 1);
+    queue_->SetIndex(queue_->Index() + 1);
     OpenSelectedFile();
     ShowPosition();
     ShowPlaying();
@@ -88,10 +102,10 @@ void Transport::NextTrack()
 
 void Transport::PreviousTrack()
 {
-    const int index = c_.File1->ListIndex();
+    const int index = queue_->Index();
     if (index < 0)
         return;
-    c_.File1->SetListIndex(index > 0 ? index - 1 : 0);
+    queue_->SetIndex(index > 0 ? index - 1 : 0);
     OpenSelectedFile();
     ShowPosition();
     RememberCount();
@@ -103,29 +117,30 @@ void Transport::PlayPath(const FilePath& path)
 {
     if (path.IsEmpty())
         return;
+    queue_->SetOpened(false);
     engine_.SetFileName(path);
 }
 
 void Transport::ShowPosition()
 {
-    c_.Label4->setText(QString::number(c_.File1->ListIndex() + 1));
+    c_.Label4->setText(QString::number(queue_->Index() + 1));
     Q_EMIT QueueShown();
 }
 
 void Transport::ShowTotal()
 {
-    c_.Total->setText(QStringLiteral("Total ") + QString::number(c_.File1->ListCount()));
+    c_.Total->setText(QStringLiteral("Total ") + QString::number(queue_->Count()));
 }
 
 void Transport::RememberCount()
 {
-    c_.Label2->setText(QString::number(c_.File1->ListCount()));
+    c_.Label2->setText(QString::number(queue_->Count()));
     Q_EMIT QueueShown();
 }
 
 void Transport::ShowPlaying()
 {
-    c_.Playing->setText(QStringLiteral("Playing ") + QString::number(c_.File1->ListIndex() + 1));
+    c_.Playing->setText(QStringLiteral("Playing ") + QString::number(queue_->Index() + 1));
 }
 
 void Transport::ShowTags()

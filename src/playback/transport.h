@@ -10,10 +10,13 @@ namespace corvan {
 
 class FileListBox;
 class MediaEngine;
+class PlayQueue;
+class PlaylistBox;
 
 // The controls that make the play queue and the now-playing display.
 struct PlaybackControls {
     FileListBox* File1 = nullptr;  // the play queue; its selection is the current track
+    PlaylistBox* List1 = nullptr;  // the playlist, which may hold the opened list
     QLabel* Label1 = nullptr;      // name of the playing file
     QLabel* Playing = nullptr;     // "Playing " and the position
     QLabel* Total = nullptr;       // "Total " and the count
@@ -24,12 +27,15 @@ struct PlaybackControls {
 
 // Starting tracks of the play queue, the transport commands, and showing
 // what plays. The queue and its state live in the controls: every command
-// reads the selection and the labels afresh.
+// reads the selection and the labels afresh. The queue is File1, or the
+// opened list while what plays came from it (PlayQueue).
 class Transport : public QObject {
     Q_OBJECT
 
 public:
     Transport(const PlaybackControls& controls, MediaEngine& engine, QObject* parent = nullptr);
+
+    PlayQueue& Queue() { return *queue_; }
 
     // The step every start shares: the selected entry goes to the engine,
     // its name to Label1.
@@ -37,8 +43,10 @@ public:
     // Its second half alone, for an entry already playing.
     void ShowSelectedName();
     // A double-click in the queue: the selected entry starts and the whole
-    // now-playing display follows it.
+    // now-playing display follows it. It ends the opened list.
     void StartFromFileList();
+    // The same start for a line of the opened list, which becomes the queue.
+    void StartFromOpenedList(int row);
 
     // Play: resumes, then restarts the selected entry from its beginning.
     void PlaySelected();
@@ -54,8 +62,8 @@ public:
     // nothing selected nothing happens.
     void PreviousTrack();
 
-    // Plays one file outside the queue; no label changes. An empty path is
-    // ignored rather than stopping what plays.
+    // Plays one file outside the queue (ending the opened list); no label
+    // changes. An empty path is ignored rather than stopping what plays.
     void PlayPath(const FilePath& path);
 
     // The display steps, each writing one control from the queue's state.
@@ -76,6 +84,7 @@ private:
 
     PlaybackControls c_;
     MediaEngine& engine_;
+    PlayQueue* queue_;
     // The tags line last written, and for which file; cleared when the box
     // shows anything else.
     QString tagsLine_;

@@ -82,6 +82,7 @@ void PlaylistCommands::showFound(quint64 search, const MediaSearchResult& found)
     if (found.count < 0 && dialogs_.message)
         dialogs_.message(QStringLiteral("QZFileFind"), SearchFailureMessage(found.count), QMessageBox::Warning);
     replaceEntries(found.count > 0 ? found.files : QList<FilePath>{FilePath::FromText(NothingFoundLine())});
+    Q_EMIT Refilled();
     Q_EMIT Searched();
 }
 
@@ -121,7 +122,9 @@ void PlaylistCommands::LoadPlaylist()
     // not read is said to be so.
     const FilePath file = FilePath::FromText(name);
     QString reason;
-    if (loadEntries(file, &reason) || name.isEmpty())
+    const bool loaded = loadEntries(file, &reason);
+    Q_EMIT Refilled();
+    if (loaded || name.isEmpty())
         return;
     qCWarning(lcPlaylist).noquote() << "Load List from" << file.LogText() << "failed:" << reason;
     if (dialogs_.message)
@@ -145,22 +148,23 @@ void PlaylistCommands::PlaySelectedLine()
     const FilePath entry = selectedEntry();
     c_.Text1->setText(entry.Text());
     engine_.SetFileName(entry);
+    ShowListLayout();
+}
+
+void PlaylistCommands::ShowListLayout()
+{
     c_.Drive1->hide();
     c_.Dir1->hide();
     c_.List1->show();
     c_.List1->setGeometry(25, 60, 355, c_.List1->height());
 }
 
-void PlaylistCommands::PlayEntries(const QList<FilePath>& entries)
+void PlaylistCommands::ShowEntries(const QList<FilePath>& entries)
 {
     cancelSearch();
     c_.File1->hide();
     c_.List1->show();
     replaceEntries(entries);
-    if (entries.isEmpty())
-        return;
-    c_.List1->setCurrentRow(0);
-    PlaySelectedLine();
 }
 
 void PlaylistCommands::KeyTyped(const QString& text)

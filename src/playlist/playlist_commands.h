@@ -72,15 +72,20 @@ public:
     // A double-click: the selected line is played as a path, and the list
     // takes the list layout.
     void PlaySelectedLine();
-    // Fills the playlist with `entries` as "Load List" does (the playlist
-    // comes into view) and plays the first as a double-click on it would.
-    void PlayEntries(const QList<FilePath>& entries);
+    // The layout a double-click in the list leaves: the list where the
+    // folders were.
+    void ShowListLayout();
+    // Fills the playlist with `entries` as "Load List" does: the playlist
+    // comes into view, and a search under way ends unseen.
+    void ShowEntries(const QList<FilePath>& entries);
     // A key typed in the list: "+" runs the media search.
     void KeyTyped(const QString& text);
 
 Q_SIGNALS:
     // A media search wrote its count into Label2 and filled the playlist.
     void Searched();
+    // The playlist's own commands (Find Media, Load List) refilled it.
+    void Refilled();
 
 private:
     void showFound(quint64 search, const MediaSearchResult& found);

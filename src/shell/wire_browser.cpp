@@ -1,4 +1,6 @@
 #include "browser/browser.h"
+#include "playback/play_queue.h"
+#include "playback/transport.h"
 #include "shell/form2.h"
 #include "shell/triggers.h"
 #include "shell/wiring.h"
@@ -37,6 +39,10 @@ void WireBrowser(Form2& form)
         },
         browser);
     QObject::connect(c.File1, &FileListBox::MouseMoved, browser, &Browser::ShowClipTooltip);
+    // A file of the open-file dialog is no entry of the opened list.
+    if (Transport* transport = form.Commands().transport)
+        QObject::connect(browser, &Browser::FileOpened, &transport->Queue(),
+                         [transport] { transport->Queue().SetOpened(false); });
 }
 
 }  // namespace corvan

@@ -73,7 +73,7 @@ void WireEndOfTrack(Form2& form, Transport* transport)
     Form2Menu& m = form.Menu();
 
     auto* end = new EndOfTrack(
-        {c.File1, c.Label4, c.Label2, c.Check1, c.Check2, c.Check3, c.Check4}, *transport, form.Engine(),
+        {c.File1, c.List1, c.Label4, c.Label2, c.Check1, c.Check2, c.Check3, c.Check4}, *transport, form.Engine(),
         [&form] {
             if (form.Desk().exitNow)
                 form.Desk().exitNow();
@@ -128,8 +128,8 @@ void WireQueueKeys(Form2& form, Transport* transport)
 void WirePlayback(Form2& form)
 {
     Form2Controls& c = form.Controls();
-    auto* transport = new Transport({c.File1, c.Label1, c.Playing, c.Total, c.Label4, c.Label2, c.Text1}, form.Engine(),
-                                    &form);
+    auto* transport = new Transport({c.File1, c.List1, c.Label1, c.Playing, c.Total, c.Label4, c.Label2, c.Text1},
+                                    form.Engine(), &form);
     transport->setObjectName(QStringLiteral("Transport"));
     form.Commands().transport = transport;
 

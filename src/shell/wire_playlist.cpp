@@ -1,4 +1,6 @@
 #include "playback/end_of_track.h"
+#include "playback/play_queue.h"
+#include "playback/transport.h"
 #include "playlist/list1.h"
 #include "playlist/playlist_commands.h"
 #include "shell/form2.h"
@@ -45,7 +47,20 @@ void WirePlaylist(Form2& form)
     QObject::connect(list1, &ListEvents::KeyTyped, playlist, &PlaylistCommands::KeyTyped);
     QObject::connect(c.List1, &PlaylistBox::SelectionChanged, playlist, &PlaylistCommands::CopySelectionToSearch);
     QObject::connect(c.List1, &PlaylistBox::clicked, playlist, &PlaylistCommands::CopySelectionToSearch);
-    QObject::connect(list1, &ListEvents::DoubleClicked, playlist, &PlaylistCommands::PlaySelectedLine);
+    // A line of the opened list starts as a line of the queue would; any
+    // other line plays as a path on its own.
+    Transport* transport = form.Commands().transport;
+    QObject::connect(list1, &ListEvents::DoubleClicked, playlist, [playlist, transport, list = c.List1] {
+        if (transport && transport->Queue().Opened()) {
+            transport->StartFromOpenedList(list->currentRow());
+            playlist->ShowListLayout();
+        } else {
+            playlist->PlaySelectedLine();
+        }
+    });
+    if (transport)
+        QObject::connect(playlist, &PlaylistCommands::Refilled, &transport->Queue(),
+                         [transport] { transport->Queue().SetOpened(false); });
     QObject::connect(list1, &ListEvents::RightPressed, &form, &Form2::PopupMenu);
     if (EndOfTrack* end = form.Commands().endOfTrack)
         QObject::connect(playlist, &PlaylistCommands::Searched, end, &EndOfTrack::Publish);

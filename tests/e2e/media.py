@@ -26,6 +26,26 @@ def mp3(path, hz, seconds):
     os.remove(wav)
 
 
+# GStreamer encoders and muxers for the formats the queue does not list.
+ENCODERS = {
+    ".flac": ["flacenc"],
+    ".ogg": ["vorbisenc", "!", "oggmux"],
+    ".opus": ["audioresample", "!", "audio/x-raw,rate=48000", "!", "opusenc", "!", "oggmux"],
+    ".m4a": ["voaacenc", "!", "mp4mux"],
+}
+
+
+def encoded(path, hz, seconds):
+    """The tone in the format the name's ending says (ENCODERS)."""
+    wav = path + ".wav"
+    tone(wav, hz, seconds)
+    steps = ENCODERS[os.path.splitext(path)[1]]
+    subprocess.run(["gst-launch-1.0", "-q", "filesrc", f"location={wav}", "!", "wavparse", "!",
+                    "audioconvert", "!", *steps, "!", "filesink", f"location={path}"],
+                   check=True, capture_output=True)
+    os.remove(wav)
+
+
 def fresh(folder):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)

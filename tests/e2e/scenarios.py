@@ -20,6 +20,7 @@ import wayland
 import xdnd
 from desktop import StartingDesktop, wait_until
 from player import TITLE, CheckFailed, Oracle, Player, read_ppm, write_ppm
+from session import LIST_LAYOUT
 
 SCENARIOS = {}
 
@@ -993,14 +994,111 @@ def command_line_playlist(s):
     playlist = os.path.join(folder, "mix.m3u")
     with open(playlist, "w") as f:
         f.write("#EXTM3U\n#EXTINF:12,Third\nc.wav\n" f"file://{folder}/a.wav\n")
-    s.start(s.short_folder("elsewhere"), args=[playlist])
+    s.start(s.short_folder("elsewhere"), args=[playlist], label1="c.wav")
     s.expect_tone("c.wav")
-    # The playlist shows both, the one that plays written into the search box.
-    s.expect_text("Text1", os.path.join(folder, "c.wav"))
+    # The labels count the opened list as they count the queue.
+    s.expect_text("Total", "Total 2")
+    s.expect_text("Playing", "Playing 1")
     s.log("second start with two files")
     status, _seconds, _out, err = _run_player(s, os.path.join(folder, "b.wav"), os.path.join(folder, "a.wav"))
     check(status == 0, f"the second start ended with {status}: {err}")
     s.expect_tone("b.wav")
+
+
+def _heard_in_order(heard, order):
+    """Whether `order` comes in `heard` one after the other, with nothing between."""
+    return any(heard[i:i + len(order)] == order for i in range(len(heard)))
+
+
+@scenario
+def opened_list(s):
+    """What is opened from outside plays through in its own order, the start
+    folder never; formats the queue does not list among them; the same rules
+    and buttons move through it; a start from the file list ends it."""
+    start = long_queue(s)
+    album = s.short_folder("album")
+    short = {"1.wav": 500, "2.wav": 620, "3.wav": 740}
+    for name, hz in short.items():
+        media.tone(os.path.join(album, name), hz, 2)
+    s.tones.update(short)
+    s.start(start, args=[os.path.join(album, n) for n in ("1.wav", "2.wav", "3.wav")], label1="1.wav")
+    heard = names(s.hear(7.0))
+    s.log(f"heard {heard}")
+    check(_heard_in_order(heard, ["1.wav", "2.wav", "3.wav", "1.wav"]) or
+          _heard_in_order(heard, ["2.wav", "3.wav", "1.wav", "2.wav"]),
+          f"three files opened were heard as {heard}")
+    check(not set(heard) & set(QUEUE3), f"a file of the start folder was heard: {heard}")
+    s.expect_text("Total", "Total 3")
+
+    # Previous down to the first entry, Next to the second; with Up, its
+    # end goes back to the first.
+    for _ in range(3):
+        s.click("Command12")
+    s.expect_tone("1.wav")
+    s.click("Command11")
+    s.expect_tone("2.wav")
+    s.click("Check4")
+    s.expect_tone("1.wav", timeout=4)
+    s.click("Check4")
+
+    # A start from the file list ends the opened list: Next then moves
+    # through the queue.
+    s.click("Command10")  # the browse view: the file list of the start folder
+    s.double_click_entry("a.wav")
+    s.expect_tone("a.wav")
+    s.click("Command11")
+    s.expect_tone("b.wav")
+
+    # The formats the queue does not list, opened together by a second start.
+    formats = {"4.flac": 860, "5.ogg": 980, "6.opus": 1100, "7.m4a": 1220}
+    for name, hz in formats.items():
+        media.encoded(os.path.join(album, name), hz, 2)
+    s.tones.update(formats)
+    status, _seconds, _out, err = _run_player(s, *[os.path.join(album, n) for n in formats])
+    check(status == 0, f"the second start ended with {status}: {err}")
+    heard = names(s.hear(8.5))
+    s.log(f"heard {heard}")
+    check(_heard_in_order(heard, list(formats)), f"FLAC, Ogg, Opus and M4A opened together were heard as {heard}")
+
+    # A playlist from outside plays all its entries in its order.
+    playlist = os.path.join(album, "mix.m3u")
+    with open(playlist, "w") as f:
+        f.write("#EXTM3U\n3.wav\n4.flac\n1.wav\n")
+    status, _seconds, _out, err = _run_player(s, playlist)
+    check(status == 0, f"the second start ended with {status}: {err}")
+    heard = names(s.hear(5.5))
+    check(_heard_in_order(heard, ["3.wav", "4.flac", "1.wav"]), f"the playlist was heard as {heard}")
+
+    # Shufle: from the first entry to the third.
+    s.expect_tone("3.wav", timeout=7)
+    s.click("Check3")
+    s.expect_tone("1.wav", timeout=4)
+    s.click("Check3")
+
+    # A folder holding only FLACs: listed in the playlist, nothing plays until one is started, and
+    # the next follows it. A start from the file list then ends the opened list.
+    flacs = s.short_folder("flacs")
+    only = {"x.flac": 1340, "y.flac": 1460}
+    for name, hz in only.items():
+        media.encoded(os.path.join(flacs, name), hz, 2)
+    s.tones.update(only)
+    s.click("Command15")  # stop
+    status, _seconds, _out, err = _run_player(s, flacs)
+    check(status == 0, f"the second start ended with {status}: {err}")
+    time.sleep(0.5)
+    s.expect_silence()
+
+    s.log("double-click x.flac in the playlist")
+    place = LIST_LAYOUT + (s.list1_place[3],)
+    answer = s.oracle.rows("List1", items=[os.path.join(flacs, n) for n in only], place=list(place))
+    x, y, w, h = answer["rows"][0]
+    ox, oy = s.origin()
+    s.screen.double_click(ox + x + 30, oy + y + h // 2)
+    s.expect_tone("x.flac")
+    s.expect_tone("y.flac", timeout=4)
+
+    s.click("Check2")  # turn off after this song
+    s.expect_exit(timeout=5)
 
 
 @scenario

@@ -1,4 +1,5 @@
 #include "playback/end_of_track.h"
+#include "playback/transport.h"
 #include "queue_fixture.h"
 
 #include <QTest>
@@ -162,6 +163,74 @@ TEST_F(EndOfTrackTest, AGreyedBoxCountsAsOff)
         box->setCheckState(Qt::PartiallyChecked);
     EXPECT_EQ(Finish(q), QStringList{u"b.mp3"_qs});
     EXPECT_EQ(q.h.exits, 0);
+}
+
+// Files handed to the player from outside fill the playlist box as the
+// opened list: while what plays came from it, the same rules and the
+// transport move through it; a start from the queue ends it.
+TEST_F(EndOfTrackTest, TheOpenedListIsMovedThroughByTheSameRules)
+{
+    const auto open = [](Queue& q, int start) {
+        QList<FilePath> entries;
+        for (const QString& name : {u"1.ogg"_qs, u"2.flac"_qs, u"3.opus"_qs, u"4.m4a"_qs})
+            entries << FilePath::FromText(q.Path(name));
+        q.h.c().List1->ReplaceEntries(entries);
+        q.h.form->Commands().transport->StartFromOpenedList(start);
+        q.h.engine.calls.clear();
+    };
+    {
+        SCOPED_TRACE("down, and round from the last entry");
+        Queue q(kABC);
+        open(q, 0);
+        EXPECT_EQ(Finish(q, 5), (QStringList{u"2.flac"_qs, u"3.opus"_qs, u"4.m4a"_qs, u"1.ogg"_qs, u"2.flac"_qs}));
+        EXPECT_EQ(q.Now(), (Display{u"2.flac"_qs, u"2"_qs, u"4"_qs, u"Playing 1"_qs, u"Total 4"_qs, -1}));
+        EXPECT_EQ(q.h.c().List1->currentRow(), 1);
+    }
+    const struct {
+        const char* name;
+        int start;
+        QCheckBox* Form2Controls::*option;
+        QString opened;
+    } rules[] = {
+        {"repeat", 1, &Form2Controls::Check1, u"2.flac"_qs},
+        {"shuffle skips one", 0, &Form2Controls::Check3, u"3.opus"_qs},
+        {"up", 2, &Form2Controls::Check4, u"2.flac"_qs},
+    };
+    for (const auto& r : rules) {
+        SCOPED_TRACE(r.name);
+        Queue q(kABC);
+        open(q, r.start);
+        (q.h.c().*r.option)->setChecked(true);
+        EXPECT_EQ(q.h.engine.askNext(), FilePath::FromText(q.Path(r.opened))) << "published ahead";
+        EXPECT_EQ(Finish(q), QStringList{r.opened});
+    }
+    {
+        SCOPED_TRACE("turn off");
+        Queue q(kABC);
+        open(q, 0);
+        q.h.c().Check2->setChecked(true);
+        q.h.engine.finish();
+        EXPECT_EQ(q.h.exits, 1);
+    }
+    {
+        SCOPED_TRACE("next and previous");
+        Queue q(kABC);
+        open(q, 1);
+        q.h.c().Command11->click();
+        q.h.c().Command11->click();
+        q.h.c().Command12->click();
+        EXPECT_EQ(q.h.engine.callsOf(u"FileName"_qs),
+                  (QStringList{q.Path(u"3.opus"_qs), q.Path(u"4.m4a"_qs), q.Path(u"3.opus"_qs)}));
+        EXPECT_EQ(q.Now().Label1, u"3.opus"_qs);
+    }
+    {
+        SCOPED_TRACE("a start from the queue ends it");
+        Queue q(kABC);
+        open(q, 0);
+        q.StartedByDoubleClick(0);
+        EXPECT_EQ(Finish(q), QStringList{u"b.mp3"_qs});
+        EXPECT_EQ(q.Now().Total, u"Total 3"_qs);
+    }
 }
 
 }  // namespace
