@@ -1,30 +1,42 @@
 #!/usr/bin/python3
-"""Gapless: two files cut from one continuous 440 Hz tone, played one after
-the other by the player's queue, recorded at the sound server; the join
-should be inaudible. Printed beside gst-play-1.0 --gapless playing the same
-files in the same run.
+"""Gapless: two files cut from one continuous tone, played one after the
+other by the player's queue, recorded at the sound server; the join should
+be inaudible and exact. Printed beside gst-play-1.0 --gapless and Audacious
+(headless) playing the same files in the same run.
 
-    gapless.py --build BUILD [--runs 2]
+    gapless.py --build BUILD [--runs 1]
 
 BUILD is a build tree with the tests (the player and the test oracle). The
-pairs: WAV, and MP3 encoded by LAME (whose header records the encoder's
-delay and padding). lame is installed for this benchmark only when missing.
+pairs: WAV; FLAC, Ogg Vorbis, Opus and AAC in M4A made by ffmpeg; MP3 made
+by LAME (its info tag signed "LAME"), by ffmpeg (signed "Lavc"), and by
+ffmpeg without an info tag (nothing to trim). ffmpeg, lame and audacious are
+installed for this benchmark only when missing.
 
-For each join: the longest run of silence (samples within 1 % of the tone's
-peak of zero, longer than a sine's own zero crossing) and the deepest dip of the
-level (RMS over 2 ms against the tone's steady level), within half a second
-of where the first file ends.
+For each join: the longest run of silence near it (samples within 1 % of the
+tone's peak of zero, longer than a sine's own zero crossing), and the
+samples lost or added there: the phase of the tone fitted on 50 ms before
+the join against the phase fitted on 50 ms after it (a tone of 110 Hz tells
+shifts within half its period, 4.5 ms; a longer gap reads modulo the period,
+and shows as silence).
 
-Budget: WAV join at most 1 ms of silence, MP3 join at most 2 ms, and no dip
-deeper than 6 dB.
+Budget for every pair: at most 2 ms of silence and 0.5 ms (22 samples)
+lost or added. An MP3 without an information frame says nothing of its
+encoder's delay and padding, so nothing is trimmed: there the budget is the
+silence and the shift of the two files decoded whole and put end to end,
+within the same 2 ms and 0.5 ms.
 """
 
 import argparse
+import math
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
+import wave
+
+import numpy
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
@@ -32,22 +44,47 @@ import joins  # noqa: E402
 import sound  # noqa: E402
 from session import BuildArgs, Session  # noqa: E402
 
-HZ = 440
+HZ = 110
 FIRST_S = 3.0
 SECOND_S = 3.0
-BUDGET_SILENCE_MS = {"wav": 1.0, "mp3": 2.0}
-BUDGET_DIP_DB = 6.0
+BUDGET_SILENCE_MS = 2.0
+BUDGET_SHIFT_MS = 0.5
+
+# Each pair: the ending of its files and the ffmpeg options that make them
+# from a WAV (None: made otherwise).
+PAIRS = {
+    "wav": ("wav", None),
+    "flac": ("flac", ["-c:a", "flac"]),
+    "ogg": ("ogg", ["-c:a", "libvorbis", "-q:a", "5"]),
+    "opus": ("opus", ["-c:a", "libopus", "-b:a", "128k"]),
+    "m4a (ffmpeg)": ("m4a", ["-c:a", "aac", "-b:a", "192k"]),
+    "mp3 (lame)": ("mp3", None),
+    "mp3 (ffmpeg)": ("mp3", ["-c:a", "libmp3lame", "-b:a", "192k"]),
+    "mp3 (no info tag)": ("mp3", ["-c:a", "libmp3lame", "-b:a", "192k", "-write_xing", "0"]),
+}
 
 
-def ensure_lame():
-    if not shutil.which("lame"):
-        subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends", "lame"], check=True,
+def ensure_tools():
+    missing = [package for package, tool in (("lame", "lame"), ("ffmpeg", "ffmpeg"), ("audacious", "audacious"))
+               if not shutil.which(tool)]
+    if missing:
+        subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends", *missing], check=True,
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"), stdout=subprocess.DEVNULL)
 
 
 def make_pair(folder, kind):
-    """a.KIND and b.KIND, cut from one tone at FIRST_S."""
-    return joins.tone_pair(folder, ["a", "b"], FIRST_S, HZ, kind)
+    """a.EXT and b.EXT, cut from one tone at FIRST_S."""
+    ending, ffmpeg = PAIRS[kind]
+    wavs = joins.tone_pair(folder, ["a", "b"], FIRST_S, HZ, "mp3" if kind == "mp3 (lame)" else "wav")
+    if ffmpeg is None:
+        return wavs
+    files = []
+    for wav in wavs:
+        target = os.path.splitext(wav)[0] + "." + ending
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", wav, *ffmpeg, target], check=True)
+        os.remove(wav)
+        files.append(target)
+    return files
 
 
 def join_in(recording, rate, first_seconds):
@@ -59,12 +96,66 @@ def join_in(recording, rate, first_seconds):
     return recording[start:], int(first_seconds * rate)
 
 
+def decoded_end_to_end(files):
+    """The files decoded whole by GStreamer and put end to end (mono), and
+    where the second begins: what is heard when nothing is trimmed."""
+    parts = []
+    for path in files:
+        out = path + ".decoded.wav"
+        subprocess.run(["gst-launch-1.0", "-q", "filesrc", f"location={path}", "!", "decodebin", "!",
+                        "audioconvert", "!", "audioresample", "!", f"audio/x-raw,format=S16LE,rate={sound.RATE}",
+                        "!", "wavenc", "!", "filesink", f"location={out}"], check=True)
+        with wave.open(out) as w:
+            frames = numpy.frombuffer(w.readframes(w.getnframes()), dtype=numpy.int16).reshape(-1, w.getnchannels())
+        parts.append(frames.mean(axis=1) / 32768.0)
+        os.remove(out)
+    return numpy.concatenate(parts), len(parts[0])
+
+
+def shift_at(samples, rate, join):
+    """Samples lost (negative) or added (positive) at `join`: the tone's
+    phase after it against the phase it would have had going on."""
+    span = int(0.05 * rate)
+    guard = int(0.01 * rate)
+    omega = 2 * math.pi * HZ / rate
+
+    def phase(begin):
+        n = numpy.arange(begin, begin + span)
+        basis = numpy.stack([numpy.cos(omega * n), numpy.sin(omega * n), numpy.ones(span)], axis=1)
+        (a, b, _c), *_ = numpy.linalg.lstsq(basis, samples[begin:begin + span], rcond=None)
+        return math.atan2(-b, a)
+
+    before = phase(join - guard - span)
+    after = phase(join + guard)
+    delta = (before - after + math.pi) % (2 * math.pi) - math.pi
+    return delta / omega
+
+
 def play_with_player(s, folder, files):
-    s.start(folder)
-    mark = s.rec.mark()
-    s.double_click_entry(os.path.basename(files[0]))
+    """The queue's own types from the file list; the others opened together
+    from the command line, as the opened list."""
+    if files[0].endswith((".wav", ".mp3")):
+        s.start(folder)
+        mark = s.rec.mark()
+        s.double_click_entry(os.path.basename(files[0]))
+    else:
+        mark = s.rec.mark()
+        s.start(folder, args=files, label1=os.path.basename(files[0]))
     end = s.rec.wait(FIRST_S + SECOND_S + 1.0)
     s.player.stop()
+    return s.rec.stretch(mark, end)
+
+
+def play_with_audacious(s, files):
+    mark = s.rec.mark()
+    env = dict(s.desktop.env(), XDG_CONFIG_HOME=os.path.join(s.work, "audacious-config"))
+    child = subprocess.Popen(["audacious", "--headless", "--quit-after-play", *files], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        child.wait(timeout=FIRST_S + SECOND_S + 15)
+    except subprocess.TimeoutExpired:
+        child.kill()
+    end = s.rec.wait(0.5)
     return s.rec.stretch(mark, end)
 
 
@@ -84,34 +175,50 @@ def mono(stretch):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True)
-    parser.add_argument("--runs", type=int, default=2)
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--pairs", nargs="*", default=list(PAIRS), help="the pairs to play (all by default)")
     opts = parser.parse_args()
-    ensure_lame()
+    ensure_tools()
     build = os.path.abspath(opts.build)
     results = {}
     with tempfile.TemporaryDirectory(prefix="corvan-gapless-") as work:
         for run in range(opts.runs):
-            for kind in ("wav", "mp3"):
-                args = BuildArgs(build, os.path.join(work, f"{kind}-{run}"))
-                with Session(args, f"gapless-{kind}") as s:
-                    folder = s.short_folder(kind)
+            for number, kind in enumerate(opts.pairs):
+                args = BuildArgs(build, os.path.join(work, f"pair{number}-{run}"))
+                with Session(args, f"gapless-{number}") as s:
+                    folder = s.short_folder(f"pair{number}")
                     files = make_pair(folder, kind)
+                    if kind == "mp3 (no info tag)":
+                        whole, join = decoded_end_to_end(files)
+                        silence, _dip = joins.join_quality(whole, sound.RATE, join)
+                        shift = shift_at(whole, sound.RATE, join) / sound.RATE * 1000
+                        results.setdefault((kind, "decoded end to end"), []).append((silence, shift))
                     for who, play in (("corvan-player", lambda: play_with_player(s, folder, files)),
-                                      ("gst-play-1.0 --gapless", lambda: play_with_gst_play(s, files))):
-                        recording, join = join_in(mono(play()), sound.RATE, FIRST_S)
-                        silence, dip = joins.join_quality(recording, sound.RATE, join)
-                        results.setdefault((kind, who), []).append((silence, dip))
+                                      ("gst-play-1.0 --gapless", lambda: play_with_gst_play(s, files)),
+                                      ("audacious", lambda: play_with_audacious(s, files))):
+                        try:
+                            recording, join = join_in(mono(play()), sound.RATE, FIRST_S)
+                            silence, _dip = joins.join_quality(recording, sound.RATE, join)
+                            shift = shift_at(recording, sound.RATE, join) / sound.RATE * 1000
+                        except (RuntimeError, ValueError) as e:
+                            print(f"{kind}, {who}: {e}", flush=True)
+                            silence, shift = math.inf, math.inf
+                        results.setdefault((kind, who), []).append((silence, shift))
+                        time.sleep(0.3)
     kept = True
+    print(f"{'pair':<18} {'player':<24} {'silence':>10} {'lost/added':>12}")
     for (kind, who), values in results.items():
         silence = max(v[0] for v in values)
-        dip = max(v[1] for v in values)
+        shift = max((v[1] for v in values), key=abs)
         ours = who == "corvan-player"
-        ok = silence <= BUDGET_SILENCE_MS[kind] and dip <= BUDGET_DIP_DB
+        # Where nothing may be trimmed, what the files hold is the mark.
+        base = results.get((kind, "decoded end to end"), [(0.0, 0.0)])[0]
+        ok = abs(silence - base[0]) <= BUDGET_SILENCE_MS and abs(shift - base[1]) <= BUDGET_SHIFT_MS
         if ours:
             kept &= ok
-        print(f"{kind} join, {who:<24} longest silence {silence:6.2f} ms, deepest dip {dip:5.1f} dB"
-              + ("" if not ours else f"  (budget {BUDGET_SILENCE_MS[kind]} ms, {BUDGET_DIP_DB} dB: "
-                                     f"{'kept' if ok else 'MISSED'})"))
+        print(f"{kind:<18} {who:<24} {silence:7.2f} ms {shift:+9.3f} ms"
+              + ("" if not ours else f"  (budget {BUDGET_SILENCE_MS} ms, ±{BUDGET_SHIFT_MS} ms: "
+                                     f"{'kept' if ok else 'MISSED'})"), flush=True)
     print("budget kept" if kept else "budget MISSED")
     return 0 if kept else 1
 

@@ -5,6 +5,7 @@
 #include "engine/gst_media_engine.h"
 
 #include "engine/engine_log.h"
+#include "engine/gst_encoder_delay.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -250,6 +251,10 @@ GstMediaEngine::GstMediaEngine(AudioOutput output, QObject* parent)
         qCWarning(lcEngine) << "GStreamer has no \"scaletempo\": a change of speed changes the pitch too";
 
     g_signal_connect(playbin, "about-to-finish", G_CALLBACK(&GstMediaEngine::OnAboutToFinish), this);
+    // Every parser and demuxer of every file: encoder delays GStreamer
+    // does not read are read for it, so such files join without a gap too.
+    g_signal_connect(playbin, "element-setup",
+                     G_CALLBACK(+[](GstElement*, GstElement* element, gpointer) { MendEncoderDelay(element); }), this);
 
     bus_ = gst::AdoptObject(gst_element_get_bus(playbin));
     gst_bus_set_sync_handler(bus_.get(), &GstMediaEngine::StampMessage, this, nullptr);

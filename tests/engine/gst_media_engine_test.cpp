@@ -353,6 +353,61 @@ TEST_F(EngineTest, PlayAfterTheEndStartsAgain)
     EXPECT_TRUE(WaitUntil([&] { return ends.count == 2; }, kEndMs));
 }
 
+// --- encoder delay ------------------------------------------------------------
+
+// long.mp3 with an information frame in front, as encoders write it, whose
+// LAME-format tag is signed `encoder` and says 576 samples of delay and 1000
+// of padding. Frames are counted on the way (constant bit rate, stereo).
+QString WithInfoFrame(const QTemporaryDir& dir, const char* encoder)
+{
+    QFile in(Media(QStringLiteral("long.mp3")));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray whole = in.readAll();
+    const qsizetype first = 10 + (whole[6] << 21 | whole[7] << 14 | whole[8] << 7 | whole[9]);
+    const QByteArray frames = whole.mid(first);
+    quint32 count = 0;
+    for (qsizetype at = 0; at + 4 <= frames.size(); ++count)
+        at += 417 + ((static_cast<quint8>(frames[at + 2]) >> 1) & 1);
+    QByteArray info(417, '\0');
+    info.replace(0, 4, frames.left(4));
+    info[2] = static_cast<char>(info[2] & ~2);  // no padding byte
+    const auto put32 = [&info](qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            info[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    info.replace(36, 4, "Info");
+    put32(40, 3);  // frames and bytes
+    put32(44, count);
+    put32(48, static_cast<quint32>(frames.size()));
+    info.replace(52, 9, encoder);
+    info[73] = 0x24;  // 576 of delay, 1000 of padding
+    info[74] = 0x03;
+    info[75] = static_cast<char>(0xE8);
+    const QString path = dir.filePath(QString::fromLatin1(encoder) + QStringLiteral(".mp3"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(info + frames) != info.size() + frames.size())
+        return {};
+    return path;
+}
+
+TEST_F(EngineTest, Mp3EncoderDelayIsReadWhicheverEncoderSignedIt)
+{
+    QTemporaryDir dir;
+    double length[3] = {};
+    const char* encoders[] = {"LAME3.100", "Lavc59.37", "XXXX00000"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(encoders[i]);
+        const QString path = WithInfoFrame(dir, encoders[i]);
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_TRUE(engine.SetFileName(AsPath(path)));
+        ASSERT_TRUE(WaitUntil([&] { return engine.Duration() > 0; }, kOpenMs));
+        length[i] = engine.Duration();
+    }
+    EXPECT_NEAR(length[1], length[0], 0.001) << "a libavcodec tag trims as a LAME tag does";
+    EXPECT_NEAR(length[2] - length[0], 1576 / 44100.0, 0.002) << "an unknown tag trims nothing";
+}
+
 // --- position -----------------------------------------------------------------
 
 TEST_F(EngineTest, PositionAndLengthAreZeroUntilKnown)
