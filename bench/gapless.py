@@ -7,7 +7,8 @@ be inaudible and exact. Printed beside gst-play-1.0 --gapless and Audacious
     gapless.py --build BUILD [--runs 1]
 
 BUILD is a build tree with the tests (the player and the test oracle). The
-pairs: WAV; FLAC, Ogg Vorbis, Opus and AAC in M4A made by ffmpeg; MP3 made
+pairs: WAV; FLAC, Ogg Vorbis, Opus and AAC in M4A made by ffmpeg (the M4A
+with its edit list, and rewritten as iTunes writes its gapless data); MP3 made
 by LAME (its info tag signed "LAME"), by ffmpeg (signed "Lavc"), and by
 ffmpeg without an info tag (nothing to trim). ffmpeg, lame and audacious are
 installed for this benchmark only when missing.
@@ -30,6 +31,7 @@ import argparse
 import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -58,6 +60,7 @@ PAIRS = {
     "ogg": ("ogg", ["-c:a", "libvorbis", "-q:a", "5"]),
     "opus": ("opus", ["-c:a", "libopus", "-b:a", "128k"]),
     "m4a (ffmpeg)": ("m4a", ["-c:a", "aac", "-b:a", "192k"]),
+    "m4a (iTunes tag)": ("m4a", ["-c:a", "aac", "-b:a", "192k"]),
     "mp3 (lame)": ("mp3", None),
     "mp3 (ffmpeg)": ("mp3", ["-c:a", "libmp3lame", "-b:a", "192k"]),
     "mp3 (no info tag)": ("mp3", ["-c:a", "libmp3lame", "-b:a", "192k", "-write_xing", "0"]),
@@ -83,6 +86,8 @@ def make_pair(folder, kind):
         target = os.path.splitext(wav)[0] + "." + ending
         subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", wav, *ffmpeg, target], check=True)
         os.remove(wav)
+        if kind == "m4a (iTunes tag)":
+            as_itunes_tagged(target, 1024, int(FIRST_S * 44100))
         files.append(target)
     return files
 
@@ -110,6 +115,48 @@ def decoded_end_to_end(files):
         parts.append(frames.mean(axis=1) / 32768.0)
         os.remove(out)
     return numpy.concatenate(parts), len(parts[0])
+
+
+def box_path(data, path, start=0, end=None):
+    """Offsets of the boxes along `path` (types) in an MP4 file, outermost
+    first; meta's body starts after its version and flags."""
+    end = len(data) if end is None else end
+    found = []
+    at = start
+    for kind in path:
+        while at + 8 <= end:
+            size = struct.unpack(">I", data[at:at + 4])[0]
+            if data[at + 4:at + 8] == kind.encode():
+                found.append(at)
+                end = at + size
+                at += 8 + (4 if kind == "meta" else 0)
+                break
+            at += size
+        else:
+            raise RuntimeError(f"no {kind} box")
+    return found
+
+
+def as_itunes_tagged(path, priming, length):
+    """The ffmpeg M4A as iTunes writes its gapless data: no edit list, an
+    iTunSMPB tag instead. Its movie box comes last, so growing it moves no
+    sample."""
+    data = bytearray(open(path, "rb").read())
+    elst = box_path(data, ["moov", "trak", "edts", "elst"])[-1]
+    data[elst + 12:elst + 16] = b"\0\0\0\0"  # no entries
+    text = f" 00000000 {priming:08X} 00000000 {length:016X} 00000000 00000000".encode()
+
+    def box(kind, body):
+        return struct.pack(">I", 8 + len(body)) + kind + body
+    tag = box(b"----", box(b"mean", b"\0" * 4 + b"com.apple.iTunes") + box(b"name", b"\0" * 4 + b"iTunSMPB")
+              + box(b"data", struct.pack(">II", 1, 0) + text))
+    boxes = box_path(data, ["moov", "udta", "meta", "ilst"])
+    ilst_end = boxes[-1] + struct.unpack(">I", data[boxes[-1]:boxes[-1] + 4])[0]
+    data[ilst_end:ilst_end] = tag
+    for at in boxes:
+        size = struct.unpack(">I", data[at:at + 4])[0]
+        data[at:at + 4] = struct.pack(">I", size + len(tag))
+    open(path, "wb").write(data)
 
 
 def shift_at(samples, rate, join):
