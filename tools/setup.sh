@@ -23,6 +23,8 @@ tests=(
   weston qt6-wayland
   # the desktop's buses and tools: a private session bus, the remote control
   dbus-daemon dbus-bin playerctl libglib2.0-bin
+  # the accessibility bus and a screen reader's view of it
+  at-spi2-core python3-pyatspi
   # the launcher, the software centre entry and the Debian package
   desktop-file-utils appstream dpkg-dev
   # benchmarks: gst-play-1.0, the reference of the player's CPU (bench/player_cpu.py)

@@ -1,6 +1,7 @@
 #include "shell/form2.h"
 
 #include "engine/media_engine.h"
+#include "shell/accessibility.h"
 #include "shell/form2_design.h"
 #include "shell/skin.h"
 #include "shell/wiring.h"
@@ -132,6 +133,7 @@ Form2::Form2(MediaEngine& engine, Desktop desktop, const FolderView& start, cons
     , engine_(&engine)
     , desktop_(std::move(desktop))
 {
+    InstallAccessibility();
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(kForm2Caption.toString());
     const QRect client = ToPixels(kForm2Client);
@@ -157,6 +159,7 @@ Form2::Form2(MediaEngine& engine, Desktop desktop, const FolderView& start, cons
     setFont(DesignQFont(DesignFont::Sans825));
     buildControls(start, pictures);
     buildMenu();
+    DescribeForAccessibility(c_);
 
     timer1_.setObjectName(QStringLiteral("Timer1"));
     timer1_.setInterval(500);

@@ -63,6 +63,25 @@ void SeekBar::mouseMoveEvent(QMouseEvent* event)
         seekTo(event->position().toPoint().x());
 }
 
+double SeekBar::Position() const
+{
+    return engine_.CurrentPosition();
+}
+
+double SeekBar::Length() const
+{
+    return engine_.Duration();
+}
+
+void SeekBar::MoveTo(double seconds)
+{
+    const double d = engine_.Duration();
+    if (d <= 0)
+        return;
+    engine_.SetCurrentPosition(qBound(0.0, seconds, d));
+    update();
+}
+
 void SeekBar::seekTo(int x)
 {
     const double d = engine_.Duration();

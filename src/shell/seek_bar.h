@@ -17,6 +17,12 @@ public:
     // Repaints when the position has moved by a pixel or more.
     void Refresh();
 
+    // Where the bar stands and how far it goes, in seconds, and a move to a
+    // place in it as a click there would (a screen reader's).
+    double Position() const;
+    double Length() const;
+    void MoveTo(double seconds);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

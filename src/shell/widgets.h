@@ -19,6 +19,9 @@ class ClickLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // As a left click would (a screen reader's press).
+    void Click() { Q_EMIT Clicked(); }
+
 Q_SIGNALS:
     void Clicked();
     void Pressed(Qt::MouseButtons buttons, const QPoint& globalPos);
@@ -72,6 +75,8 @@ public:
     explicit UpDown(QWidget* parent = nullptr);
 
     int Value() const { return value_; }
+    int Minimum() const { return min_; }
+    int Maximum() const { return max_; }
     void SetValue(int value);
     void SetRange(int min, int max);
 

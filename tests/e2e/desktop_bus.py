@@ -571,8 +571,74 @@ def scenario_never_hangs(args, w):
     w.expect_exit()
 
 
+# Roles a person acts on, as AT-SPI names them; those that must offer an action.
+ACTIONABLE = {"push button", "check box", "radio button", "slider", "spin button", "list", "text", "combo box"}
+MUST_ACT = {"push button", "check box", "radio button", "slider", "spin button"}
+
+
+def scenario_accessibility(args, w):
+    """The window read and worked through the accessibility bus, as a screen
+    reader does: every control a person acts on has a role, a name and its
+    action, and pressing Pause Track and Play Track pauses and plays."""
+    import pyatspi  # only this scenario needs it
+    songs = make_songs(os.path.join(w.work, "songs"))
+    # The accessibility bus and its registry, before the player looks for them.
+    check(pyatspi.Registry.getDesktop(0) is not None, "no accessibility registry")
+    w.start([args.player], songs, env=dict(w.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+
+    def application():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == TITLE:
+                return app
+        return None
+    app = wait_until(application, 10, interval=0.2, what="the player on the accessibility bus")
+
+    found = {}
+    problems = []
+
+    def walk(node, inside_combo=False):
+        for child in node:
+            if child is None:
+                continue
+            role = child.getRoleName()
+            if role == "list item" or inside_combo:
+                continue
+            showing = child.getState().contains(pyatspi.STATE_SHOWING)
+            if showing and role in ACTIONABLE:
+                actions = child.queryAction().nActions if role in MUST_ACT else 1
+                if not child.name or not actions:
+                    problems.append(f"{role} {child.name!r} with {actions} actions")
+                found.setdefault((role, child.name), child)
+            walk(child, inside_combo=role == "combo box")
+    walk(app)
+    w.log(f"{len(found)} controls read")
+    check(not problems, f"controls without a name or an action: {problems}")
+    for role, name in (("push button", "Play Track"), ("push button", "Pause Track"), ("push button", "Minimize"),
+                       ("push button", "Close"), ("check box", "Mute"), ("list", "Files"), ("slider", "Volume"),
+                       ("spin button", "Volume"), ("slider", "Seek Bar")):
+        check((role, name) in found, f"no {role} named {name!r} among {sorted(found)}")
+
+    def press(name):
+        w.log(f"press {name!r} through the accessibility bus")
+        node = found[("push button", name)]
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        check(action.doAction(names.index("Press")), f"{name} did not take its press")
+
+    w.dbus("org.mpris.MediaPlayer2.Player.OpenUri", f"string:file://{songs}/a.mp3")
+    w.expect_sound()
+    press("Pause Track")
+    w.expect_silence()
+    w.expect_status("Paused")
+    press("Play Track")
+    w.expect_sound()
+    w.expect_status("Playing")
+    w.dbus("org.mpris.MediaPlayer2.Quit")
+    w.expect_exit()
+
+
 SCENARIOS = {"playerctl": scenario_playerctl, "installed_launcher": scenario_installed_launcher,
-             "never_hangs": scenario_never_hangs}
+             "never_hangs": scenario_never_hangs, "accessibility": scenario_accessibility}
 
 
 def main():

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,6 +212,79 @@ TEST(Form2StartUp, FacesLoadedAheadLeaveTheWindowAsItWas)
     LoadFacesAhead(form);
     EXPECT_EQ(form.grab().toImage(), before);
     EXPECT_EQ(form.Controls().Text1->text(), search);
+}
+
+}  // namespace
+}  // namespace corvan::test
+
+namespace corvan::test {
+namespace {
+
+// What a screen reader finds: every control a person acts on has its role,
+// a name and an action, and acting through it runs the control's command.
+TEST(Form2Accessibility, ControlsHaveRolesNamesAndActions)
+{
+    Form2Harness h;
+    Form2Controls& c = h.c();
+    const struct {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+    } controls[] = {
+        {c.Command13, QAccessible::Button, u"Play Track"_qs},
+        {c.Command14, QAccessible::Button, u"Pause Track"_qs},
+        {c.Command23, QAccessible::Button, u"Seek Farward 10 Sec"_qs},
+        {c.Command11, QAccessible::Button, u"Next Track"_qs},
+        {c.Command21, QAccessible::Button, u"Find Media"_qs},
+        {c.Image4, QAccessible::Button, u"Minimize"_qs},
+        {c.Image3, QAccessible::Button, u"Close"_qs},
+        {c.Label11, QAccessible::CheckBox, u"Mute"_qs},
+        {c.Label7, QAccessible::Button, u"Play"_qs},
+        {c.Check3, QAccessible::CheckBox, u"Shufle"_qs},
+        {c.Option3, QAccessible::RadioButton, u"L"_qs},
+        {c.Slider1, QAccessible::Slider, u"Volume"_qs},
+        {c.UpDown1, QAccessible::SpinBox, u"Volume"_qs},
+        {c.File1, QAccessible::List, u"Files"_qs},
+        {c.Dir1, QAccessible::List, u"Folders"_qs},
+        {c.List1, QAccessible::List, u"Playlist"_qs},
+        {c.Text1, QAccessible::EditableText, u"Search Song in Playlist"_qs},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.widget->objectName().toStdString());
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control.widget);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->role(), control.role);
+        EXPECT_EQ(a->text(QAccessible::Name), control.name);
+        if (control.role == QAccessible::Button || control.role == QAccessible::CheckBox
+            || control.role == QAccessible::RadioButton || control.role == QAccessible::SpinBox) {
+            EXPECT_FALSE(a->actionInterface()->actionNames().isEmpty());
+        }
+    }
+    // Labels that show state keep their captions.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(c.Label1)->text(QAccessible::Name), u"Corvan Media Player"_qs);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(c.Label8)->text(QAccessible::Description), u"Stop Track"_qs);
+
+    // Acting: a picture button, a label that acts as one, the mute toggle
+    // and the spin control.
+    h.engine.calls.clear();
+    QAccessible::queryAccessibleInterface(c.Command14)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.engine.calls.isEmpty(); }, 2000)) << "a button's press is animated";
+    EXPECT_EQ(h.engine.calls, QStringList{u"Pause"_qs});
+    h.engine.calls.clear();
+    QAccessible::queryAccessibleInterface(c.Label7)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(h.engine.calls.contains(u"Play"_qs));
+    QAccessibleInterface* mute = QAccessible::queryAccessibleInterface(c.Label11);
+    EXPECT_FALSE(mute->state().checked);
+    mute->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(h.engine.Mute());
+    EXPECT_TRUE(mute->state().checked);
+    QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(c.UpDown1);
+    const int before = c.UpDown1->Value();
+    spin->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(spin->valueInterface()->currentValue().toInt(), before + 1);
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+#include "shell/accessibility.h"
+
+#include "shell/form2_controls.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+
+namespace corvan {
+
+namespace {
+
+// Set on the labels that act as buttons: "button", or "toggle" with the
+// caption that marks it on.
+constexpr const char* kRoleProperty = "corvan-accessible-role";
+constexpr const char* kOnCaptionProperty = "corvan-accessible-on";
+
+// Every label of the window: a label that only shows state reads as its
+// caption; one marked as a button (or a toggle) is one. The mark is read at
+// each question, so an interface made before the marks were set still
+// answers right.
+class LabelButton : public QAccessibleWidget {
+public:
+    explicit LabelButton(ClickLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (Toggle(Label()))
+            return QAccessible::CheckBox;
+        return Acts(Label()) ? QAccessible::Button : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? Label()->text() : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Toggle(Label())) {
+            s.checkable = true;
+            s.checked = Label()->text() == Label()->property(kOnCaptionProperty).toString();
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!Acts(Label()))
+            return {};
+        return {Toggle(Label()) ? toggleAction() : pressAction()};
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (Acts(Label()) && (action == pressAction() || action == toggleAction()))
+            Label()->Click();
+    }
+
+private:
+    static bool Acts(const QObject* label) { return label->property(kRoleProperty).isValid(); }
+    static bool Toggle(const QObject* label) { return label->property(kRoleProperty).toString() == u"toggle"; }
+    ClickLabel* Label() const { return static_cast<ClickLabel*>(widget()); }
+};
+
+// The spin control: a value from its minimum to its maximum, stepped by one.
+class SpinControl : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SpinControl(UpDown* upDown)
+        : QAccessibleWidget(upDown, QAccessible::SpinBox)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                : QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QString::number(Control()->Value());
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action == increaseAction())
+            Control()->SetValue(Control()->Value() + 1);
+        else if (action == decreaseAction())
+            Control()->SetValue(Control()->Value() - 1);
+    }
+
+    QVariant currentValue() const override { return Control()->Value(); }
+    void setCurrentValue(const QVariant& value) override { Control()->SetValue(value.toInt()); }
+    QVariant maximumValue() const override { return Control()->Maximum(); }
+    QVariant minimumValue() const override { return Control()->Minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    UpDown* Control() const { return static_cast<UpDown*>(widget()); }
+};
+
+// The seek bar: the position in seconds, moved ten seconds a step as the
+// seek buttons move it.
+class SeekSlider : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SeekSlider(SeekBar* bar)
+        : QAccessibleWidget(bar, QAccessible::Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                : QAccessibleWidget::interface_cast(t);
+    }
+
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action == increaseAction())
+            Bar()->MoveTo(Bar()->Position() + 10);
+        else if (action == decreaseAction())
+            Bar()->MoveTo(Bar()->Position() - 10);
+    }
+
+    QVariant currentValue() const override { return Bar()->Position(); }
+    void setCurrentValue(const QVariant& value) override { Bar()->MoveTo(value.toDouble()); }
+    QVariant maximumValue() const override { return Bar()->Length(); }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 10.0; }
+
+private:
+    SeekBar* Bar() const { return static_cast<SeekBar*>(widget()); }
+};
+
+QAccessibleInterface* Describe(const QString& className, QObject* object)
+{
+    if (className == u"corvan::ClickLabel")
+        return new LabelButton(static_cast<ClickLabel*>(object));
+    if (className == u"corvan::UpDown")
+        return new SpinControl(static_cast<UpDown*>(object));
+    if (className == u"corvan::SeekBar")
+        return new SeekSlider(static_cast<SeekBar*>(object));
+    return nullptr;
+}
+
+void AsButton(ClickLabel* label, const QString& name = {})
+{
+    label->setProperty(kRoleProperty, QStringLiteral("button"));
+    if (!name.isEmpty())
+        label->setAccessibleName(name);
+}
+
+}  // namespace
+
+void InstallAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&Describe);
+        return true;
+    }();
+    (void)installed;
+}
+
+void DescribeForAccessibility(Form2Controls& c)
+{
+    InstallAccessibility();
+
+    // Picture buttons: their tooltips, which some rewrite while pointed at.
+    for (PictureButton* button :
+         {c.Command22, c.Command12, c.Command13, c.Command14, c.Command15, c.Command16, c.Command19, c.Command20,
+          c.Command11, c.Command23, c.Command9, c.Command10, c.Command21})
+        button->setAccessibleName(button->toolTip().trimmed());
+
+    // The picture buttons of the play options, out of sight: the options'
+    // captions.
+    c.Command17->setAccessibleName(c.Check3->text());
+    c.Command18->setAccessibleName(c.Check1->text());
+    // The arrows of the spin control.
+    for (QWidget* arrow : c.UpDown1->findChildren<QWidget*>()) {
+        if (arrow->objectName() == u"up")
+            arrow->setAccessibleName(QStringLiteral("Up"));
+        else if (arrow->objectName() == u"down")
+            arrow->setAccessibleName(QStringLiteral("Down"));
+    }
+
+    AsButton(c.Image4, QStringLiteral("Minimize"));
+    AsButton(c.Image3, QStringLiteral("Close"));
+    c.Label11->setProperty(kRoleProperty, QStringLiteral("toggle"));
+    c.Label11->setProperty(kOnCaptionProperty, QStringLiteral("X"));
+    c.Label11->setAccessibleName(QStringLiteral("Mute"));
+    // The text labels that act as buttons: their captions, their tooltips
+    // where these say more.
+    for (ClickLabel* label : {c.Label7, c.Label9, c.Label10, c.Label8, c.Label19, c.Label12, c.Label13, c.Label6}) {
+        AsButton(label);
+        if (label->toolTip() != label->text())
+            label->setAccessibleDescription(label->toolTip());
+    }
+
+    c.Drive1->setAccessibleName(QStringLiteral("Drives"));
+    c.Dir1->setAccessibleName(QStringLiteral("Folders"));
+    c.File1->setAccessibleName(QStringLiteral("Files"));
+    c.List1->setAccessibleName(QStringLiteral("Playlist"));
+    c.Slider1->setAccessibleName(QStringLiteral("Volume"));
+    c.UpDown1->setAccessibleName(QStringLiteral("Volume"));
+    c.MediaPlayer1->setAccessibleName(c.MediaPlayer1->toolTip());
+    c.Text1->setAccessibleName(QStringLiteral("Search Song in Playlist"));
+    c.Text1->setAccessibleDescription(c.Text1->toolTip());
+    c.Text5->setAccessibleName(QStringLiteral("Path to play"));
+    c.Combo1->setAccessibleName(QStringLiteral("Pattern of the media search"));
+    c.Option3->setAccessibleDescription(QStringLiteral("Balance to the left"));
+    c.Option2->setAccessibleDescription(QStringLiteral("Balance in the centre"));
+    c.Option1->setAccessibleDescription(QStringLiteral("Balance to the right"));
+}
+
+}  // namespace corvan
