@@ -225,6 +225,30 @@ void DescribeForAccessibility(Form2Controls& c)
     c.Option3->setAccessibleDescription(QStringLiteral("Balance to the left"));
     c.Option2->setAccessibleDescription(QStringLiteral("Balance in the centre"));
     c.Option1->setAccessibleDescription(QStringLiteral("Balance to the right"));
+
+    // The keyboard: Tab walks what a person sees and acts on in reading
+    // order, top to bottom and left to right (the hidden search controls
+    // take their turn when they show); what lies out of sight is left out.
+    const QList<QWidget*> order{
+        c.Image4,    c.Image3,       c.Check1,    c.Check3,    c.Check2,    c.Check4,    c.Option3,   c.Option2,
+        c.Option1,   c.MediaPlayer1, c.Drive1,    c.Dir1,      c.File1,     c.List1,     c.Combo1,    c.Command21,
+        c.Check5,    c.Text1,        c.Label11,   c.Command22, c.Command12, c.Command13, c.Command14, c.Command15,
+        c.Command16, c.Command19,    c.Command20, c.Command11, c.Command23, c.Command9,  c.Command10, c.UpDown1};
+    for (QWidget* w :
+         {static_cast<QWidget*>(c.Image4), static_cast<QWidget*>(c.Image3), static_cast<QWidget*>(c.Label11),
+          static_cast<QWidget*>(c.MediaPlayer1), static_cast<QWidget*>(c.UpDown1)})
+        w->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget* w :
+         {static_cast<QWidget*>(c.Command8), static_cast<QWidget*>(c.Command6), static_cast<QWidget*>(c.Command2),
+          static_cast<QWidget*>(c.Command1), static_cast<QWidget*>(c.Command4), static_cast<QWidget*>(c.Command5),
+          static_cast<QWidget*>(c.Command7), static_cast<QWidget*>(c.Stop), static_cast<QWidget*>(c.Open),
+          static_cast<QWidget*>(c.Command17), static_cast<QWidget*>(c.Command18)})
+        w->setFocusPolicy(Qt::NoFocus);
+    // Focused by code (the volume commands give it the focus), never by Tab.
+    c.Slider1->setFocusPolicy(Qt::ClickFocus);
+    c.Text5->setFocusPolicy(Qt::ClickFocus);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 }  // namespace corvan

@@ -2,6 +2,8 @@
 
 #include "engine/media_engine.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -49,6 +51,34 @@ void SeekBar::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(kMargin, mid - 2, paintedX_ - kMargin, 4), 2, 2);
     p.setBrush(QColor(0xe8, 0xe8, 0xe8));
     p.drawEllipse(QPointF(paintedX_, mid), 4.5, 4.5);
+    p.end();
+    if (focus_.Shown() && hasFocus())
+        DrawFocusMark(this);
+}
+
+// Left and right move ten seconds, as the seek buttons do.
+void SeekBar::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        MoveTo(Position() + (event->key() == Qt::Key_Right ? 10 : -10));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SeekBar::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (focus_.Follow(event))
+        update();
+}
+
+void SeekBar::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (focus_.Follow(event))
+        update();
 }
 
 void SeekBar::mousePressEvent(QMouseEvent* event)

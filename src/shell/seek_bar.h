@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/widgets.h"
+
 #include <QWidget>
 
 namespace corvan {
@@ -27,6 +29,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void seekTo(int x);
@@ -34,6 +39,7 @@ private:
 
     MediaEngine& engine_;
     int paintedX_ = -1;
+    KeyboardFocus focus_;
 };
 
 }  // namespace corvan

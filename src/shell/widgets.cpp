@@ -1,12 +1,75 @@
 #include "shell/widgets.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvan {
+
+bool KeyboardFocus::Follow(const QFocusEvent* event)
+{
+    const bool shown = event->gotFocus()
+                       && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
+    if (shown == shown_)
+        return false;
+    shown_ = shown;
+    return true;
+}
+
+void DrawFocusMark(QWidget* widget)
+{
+    QPainter painter(widget);
+    QPen pen(QColor(0xC0, 0xC0, 0xC0));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(widget->rect().adjusted(1, 1, -2, -2));
+}
+
+namespace {
+
+bool IsPress(const QKeyEvent* event)
+{
+    return event->modifiers() == Qt::NoModifier
+           && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+}
+
+}  // namespace
+
+void ClickLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (focusPolicy() != Qt::NoFocus && IsPress(event)) {
+        event->accept();
+        Q_EMIT Clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ClickLabel::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    if (focus_.Follow(event))
+        update();
+}
+
+void ClickLabel::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
+    if (focus_.Follow(event))
+        update();
+}
+
+void ClickLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (focus_.Shown() && hasFocus())
+        DrawFocusMark(this);
+}
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
@@ -40,6 +103,34 @@ void PictureButton::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_PushButton, option);
+    painter.end();
+    if (focus_.Shown() && hasFocus())
+        DrawFocusMark(this);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space is the button's own; Enter presses it too, as in a dialog.
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void PictureButton::focusInEvent(QFocusEvent* event)
+{
+    QPushButton::focusInEvent(event);
+    if (focus_.Follow(event))
+        update();
+}
+
+void PictureButton::focusOutEvent(QFocusEvent* event)
+{
+    QPushButton::focusOutEvent(event);
+    if (focus_.Follow(event))
+        update();
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)
@@ -82,6 +173,9 @@ UpDown::UpDown(QWidget* parent)
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(b);
     }
+    // The control takes the focus as one; its arrows are for the pointer.
+    up_->setFocusPolicy(Qt::NoFocus);
+    down_->setFocusPolicy(Qt::NoFocus);
     up_->setObjectName(QStringLiteral("up"));
     down_->setObjectName(QStringLiteral("down"));
     connect(up_, &QToolButton::clicked, this, [this] { SetValue(value_ + 1); });
@@ -95,6 +189,17 @@ void UpDown::SetValue(int value)
         return;
     value_ = value;
     Q_EMIT Changed(value_);
+}
+
+void UpDown::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_Left) {
+        SetValue(value_ + (key == Qt::Key_Up || key == Qt::Key_Right ? 1 : -1));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void UpDown::SetRange(int min, int max)

@@ -5,14 +5,31 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QFocusEvent;
 class QToolButton;
 
 namespace corvan {
 
 class MediaEngine;
 
+// Whether a widget's focus came from the keyboard (Tab, Shift+Tab), so that
+// it shows the focus mark: a click that takes the focus draws nothing new.
+class KeyboardFocus {
+public:
+    bool Shown() const { return shown_; }
+    // From a focus event: true when the mark comes or goes.
+    bool Follow(const QFocusEvent* event);
+
+private:
+    bool shown_ = false;
+};
+
+// The focus mark in the skin's style: a dotted light frame just inside.
+void DrawFocusMark(QWidget* widget);
+
 // A label that is also a button: a left click on it emits Clicked, any
-// press reports its buttons (right presses open the popup menu).
+// press reports its buttons (right presses open the popup menu). One that
+// takes the focus (Tab) is pressed by Space and Enter too.
 class ClickLabel : public QLabel {
     Q_OBJECT
 
@@ -29,12 +46,18 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool armed_ = false;
+    KeyboardFocus focus_;
 };
 
 // A flat button showing one small picture; pointing at it emits Entered.
+// Space and Enter press it when it has the focus.
 class PictureButton : public QPushButton {
     Q_OBJECT
 
@@ -47,6 +70,12 @@ Q_SIGNALS:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    KeyboardFocus focus_;
 };
 
 // A text box that reports clicks, double-clicks and the loss of focus.
@@ -68,6 +97,7 @@ protected:
 };
 
 // A spin control: an up and a down arrow, no text field, value Min..Max.
+// With the focus, the arrow keys step it.
 class UpDown : public QWidget {
     Q_OBJECT
 
@@ -82,6 +112,9 @@ public:
 
 Q_SIGNALS:
     void Changed(int value);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QToolButton* up_;

@@ -4,6 +4,8 @@
 #include "shell/window_commands.h"
 #include "shell/wiring.h"
 
+#include <QShortcut>
+
 namespace corvan {
 
 void WireWindowCommands(Form2& form)
@@ -36,6 +38,15 @@ void WireWindowCommands(Form2& form)
             {m.mnupopupreadme, Run(commands, &WindowCommands::ReadMe)},
         },
         commands);
+    // The popup menu from the keyboard: the Menu key and Shift+F10 open it
+    // at the control that has the focus (the window's middle when none has).
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, &form);
+        QObject::connect(shortcut, &QShortcut::activated, &form, [&form] {
+            const QWidget* at = form.focusWidget() ? form.focusWidget() : &form;
+            form.PopupMenu(at->mapToGlobal(at->rect().center()));
+        });
+    }
     ConnectTriggers(
         {
             {m.mnupopupeject, Run(door, &CdDoor::Eject)},

@@ -951,6 +951,33 @@ def wayland_window(s):
     check(s.player.running(), "the player ended")
 
 
+# --- the keyboard alone --------------------------------------------------------
+
+@scenario
+def keyboard_only(s):
+    """Tab walks the window in reading order from the title's spots: to the
+    file list (whose first entry then is current), an arrow down and Enter
+    play the second; on to Next Track, Space moves on to the third. The
+    focus mark shows only once Tab moved it."""
+    folder = long_queue(s)
+    s.start(folder)
+    x, y, w, h = s.oracle.place("Command11")
+    ox, oy = s.origin()
+    before = s.screen.grab(ox + x, oy + y, w, h)
+    # Image3, the four option boxes, the balance, the seek bar, Drive1, Dir1, File1.
+    s.key(*["Tab"] * 10)
+    s.key("Down")
+    s.key("Return")
+    s.expect_tone("b.wav")
+    # Text1, the mute square, then the button row up to Next Track.
+    s.key(*["Tab"] * 11)
+    time.sleep(0.3)
+    marked = s.screen.grab(ox + x, oy + y, w, h)
+    check(_differs(before, marked, 0, 0, w, h) > 0.02, "no focus mark on Next Track after Tab")
+    s.key("space")
+    s.expect_tone("c.wav")
+
+
 # --- from outside the window: command line, another start, a drop ----------------
 
 def _run_player(s, *args, cwd=None, timeout=10):

@@ -289,3 +289,50 @@ TEST(Form2Accessibility, ControlsHaveRolesNamesAndActions)
 
 }  // namespace
 }  // namespace corvan::test
+
+namespace corvan::test {
+namespace {
+
+// The keyboard alone: Tab walks what shows in reading order, Space and
+// Enter press, the Menu key opens the popup menu.
+TEST(Form2Keyboard, TabWalksTheWindowInReadingOrderAndKeysPress)
+{
+    Form2Harness h;
+    Form2Controls& c = h.c();
+    h.form->show();
+    h.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.form.get()));
+    QStringList walked;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : h.form.get(), Qt::Key_Tab);
+        QString name = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        // Tab enters the balance's radio group once; the arrows move in it.
+        walked << (name.startsWith(u"Option") ? u"Option"_qs : name);
+    }
+    const QStringList order{u"Image4"_qs,    u"Image3"_qs,    u"Check1"_qs,       u"Check3"_qs,    u"Check2"_qs,
+                            u"Check4"_qs,    u"Option"_qs,    u"MediaPlayer1"_qs, u"Drive1"_qs,    u"Dir1"_qs,
+                            u"File1"_qs,     u"Text1"_qs,     u"Label11"_qs,      u"Command22"_qs, u"Command12"_qs,
+                            u"Command13"_qs, u"Command14"_qs, u"Command15"_qs,    u"Command16"_qs, u"Command19"_qs,
+                            u"Command20"_qs, u"Command11"_qs, u"Command23"_qs,    u"Command9"_qs,  u"Command10"_qs,
+                            u"UpDown1"_qs};
+    const qsizetype first = walked.indexOf(order.front());
+    ASSERT_GE(first, 0) << walked.join(u' ').toStdString();
+    EXPECT_EQ(walked.mid(first, order.size()), order) << walked.join(u' ').toStdString();
+
+    // Space presses the focused picture button, Enter the mute square.
+    c.Command14->setFocus(Qt::TabFocusReason);
+    h.engine.calls.clear();
+    QTest::keyClick(c.Command14, Qt::Key_Space);
+    EXPECT_EQ(h.engine.calls, QStringList{u"Pause"_qs});
+    c.Label11->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c.Label11, Qt::Key_Return);
+    EXPECT_TRUE(h.engine.Mute());
+
+    // The popup menu opens at the focused control.
+    QTest::keyClick(c.Label11, Qt::Key_Menu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.m().mnupopup->isVisible(); }, 2000));
+    h.m().mnupopup->hide();
+}
+
+}  // namespace
+}  // namespace corvan::test
