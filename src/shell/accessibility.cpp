@@ -35,10 +35,13 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name) {
-            const QString name = widget()->accessibleName();
+        const QString name = widget()->accessibleName();
+        if (t == QAccessible::Name)
             return name.isEmpty() ? Label()->text() : name;
-        }
+        // A label named for what it shows (the clock) gives what it shows
+        // as its value.
+        if (t == QAccessible::Value && !name.isEmpty() && !Acts(Label()))
+            return Label()->text();
         return QAccessibleWidget::text(t);
     }
 
@@ -210,6 +213,11 @@ void DescribeForAccessibility(Form2Controls& c)
         if (label->toolTip() != label->text())
             label->setAccessibleDescription(label->toolTip());
     }
+
+    // The clock is rewritten twice a second: named for what it is, its
+    // text is read as its value and does not announce every tick (a label
+    // without a name of its own says each new text is a new name).
+    c.Label15->setAccessibleName(QStringLiteral("Time"));
 
     c.Drive1->setAccessibleName(QStringLiteral("Drives"));
     c.Dir1->setAccessibleName(QStringLiteral("Folders"));

@@ -625,8 +625,29 @@ def scenario_accessibility(args, w):
         names = [action.getName(i) for i in range(action.nActions)]
         check(action.doAction(names.index("Press")), f"{name} did not take its press")
 
+    # What a screen reader is told: a new song once, the clock's ticks never.
+    from gi.repository import GLib
+    told = []
+
+    def listen(event):
+        if event.source is not None and event.source.getRoleName() == "label":
+            told.append(event.source.name)
+    pyatspi.Registry.registerEventListener(listen, "object:property-change:accessible-name")
+
+    def pump(seconds):
+        end = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while time.monotonic() < end:
+            context.iteration(False)
+            time.sleep(0.01)
+
     w.dbus("org.mpris.MediaPlayer2.Player.OpenUri", f"string:file://{songs}/a.mp3")
     w.expect_sound()
+    pump(2.5)
+    pyatspi.Registry.deregisterEventListener(listen, "object:property-change:accessible-name")
+    w.log(f"names told while the song began and played: {told}")
+    check(told.count("a.mp3") == 1, f"the new song was told {told.count('a.mp3')} times: {told}")
+    check(not [name for name in told if "Remain" in name], f"the clock's ticks were told: {told}")
     press("Pause Track")
     w.expect_silence()
     w.expect_status("Paused")

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSet>
-#include <QSignalSpy>
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -281,6 +281,9 @@ TEST(Form2Accessibility, ControlsHaveRolesNamesAndActions)
     mute->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(h.engine.Mute());
     EXPECT_TRUE(mute->state().checked);
+    // The clock reads its time as its value.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(c.Label15)->text(QAccessible::Value), c.Label15->text());
+
     QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(c.UpDown1);
     const int before = c.UpDown1->Value();
     spin->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
