@@ -654,8 +654,30 @@ def scenario_accessibility(args, w):
     press("Play Track")
     w.expect_sound()
     w.expect_status("Playing")
+    # Tab from the start reaches every picture button and every list that
+    # shows, as the accessibility bus sees the focus move.
+    w.run("xdotool", "windowactivate", "--sync", str(w.window), check_status=False)
+    reached = set()
+    for _ in range(35):
+        w.run("xdotool", "key", "Tab")
+        time.sleep(0.05)
+        pump(0.05)
+        for (role, name), node in found.items():
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                reached.add((role, name))
+    # (The song opened above put the file list in the list layout: the
+    # folder lists are hidden now.)
+    wanted = {key for key, node in found.items() if node.getState().contains(pyatspi.STATE_SHOWING)
+              and (key[0] == "list" or (key[0] == "push button" and key[1] in PICTURE_BUTTONS))}
+    check(len(wanted) >= 13 and wanted <= reached, f"Tab did not reach {sorted(wanted - reached)}")
     w.dbus("org.mpris.MediaPlayer2.Quit")
     w.expect_exit()
+
+
+# The picture buttons of the button row, by their tooltips.
+PICTURE_BUTTONS = {"Seek Back 10 Sec", "Previous Track", "Play Track", "Pause Track", "Stop Track", "Open File",
+                   "Volume Increase", "Volume Decrease", "Next Track", "Seek Farward 10 Sec", "Show Search",
+                   "Browse Track"}
 
 
 SCENARIOS = {"playerctl": scenario_playerctl, "installed_launcher": scenario_installed_launcher,
