@@ -202,6 +202,38 @@ void UpDown::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void UpDown::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (focus_.Follow(event))
+        showFocus();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (focus_.Follow(event))
+        showFocus();
+}
+
+void UpDown::showFocus()
+{
+    const int inset = focus_.Shown() ? 1 : 0;
+    layout()->setContentsMargins(inset, inset, inset, inset);
+    update();
+}
+
+void UpDown::paintEvent(QPaintEvent*)
+{
+    if (!focus_.Shown() || !hasFocus())
+        return;
+    QPainter painter(this);
+    QPen pen(QColor(0xC0, 0xC0, 0xC0));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void UpDown::SetRange(int min, int max)
 {
     min_ = min;

@@ -97,7 +97,8 @@ protected:
 };
 
 // A spin control: an up and a down arrow, no text field, value Min..Max.
-// With the focus, the arrow keys step it.
+// With the focus, the arrow keys step it; the arrows then stand a pixel in
+// from its edge, where the focus mark shows.
 class UpDown : public QWidget {
     Q_OBJECT
 
@@ -115,8 +116,14 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showFocus();
+
+    KeyboardFocus focus_;
     QToolButton* up_;
     QToolButton* down_;
     int value_ = 0;
