@@ -30,18 +30,18 @@ void Transport::ShowSelectedName()
 void Transport::StartFromFileList()
 {
     queue_->SetOpened(false);
-    OpenSelectedFile();
-    ShowPosition();
-    ShowTotal();
-    RememberCount();
-    ShowPlaying();
-    ShowTags();
+    startWithFullDisplay();
 }
 
 void Transport::StartFromOpenedList(int row)
 {
     queue_->SetOpened(true);
     queue_->SetIndex(row);
+    startWithFullDisplay();
+}
+
+void Transport::startWithFullDisplay()
+{
     OpenSelectedFile();
     ShowPosition();
     ShowTotal();

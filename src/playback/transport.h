@@ -78,6 +78,8 @@ Q_SIGNALS:
     void QueueShown();
 
 private:
+    // The selected entry starts and the whole now-playing display follows.
+    void startWithFullDisplay();
     // The engine read the open clip's tags: a tags line written before they
     // came is written again with them.
     void OnTagsChanged();

@@ -74,13 +74,11 @@ private:
     ClickLabel* Label() const { return static_cast<ClickLabel*>(widget()); }
 };
 
-// The spin control: a value from its minimum to its maximum, stepped by one.
-class SpinControl : public QAccessibleWidget, public QAccessibleValueInterface {
+// A control that holds a value and steps it: Increase and Decrease move it
+// by its step.
+class SteppedValue : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit SpinControl(UpDown* upDown)
-        : QAccessibleWidget(upDown, QAccessible::SpinBox)
-    {
-    }
+    using QAccessibleWidget::QAccessibleWidget;
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
@@ -91,7 +89,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return QString::number(Control()->Value());
+            return currentValue().toString();
         return QAccessibleWidget::text(t);
     }
 
@@ -99,10 +97,20 @@ public:
 
     void doAction(const QString& action) override
     {
+        const double step = minimumStepSize().toDouble();
         if (action == increaseAction())
-            Control()->SetValue(Control()->Value() + 1);
+            setCurrentValue(currentValue().toDouble() + step);
         else if (action == decreaseAction())
-            Control()->SetValue(Control()->Value() - 1);
+            setCurrentValue(currentValue().toDouble() - step);
+    }
+};
+
+// The spin control: a value from its minimum to its maximum, stepped by one.
+class SpinControl : public SteppedValue {
+public:
+    explicit SpinControl(UpDown* upDown)
+        : SteppedValue(upDown, QAccessible::SpinBox)
+    {
     }
 
     QVariant currentValue() const override { return Control()->Value(); }
@@ -117,27 +125,11 @@ private:
 
 // The seek bar: the position in seconds, moved ten seconds a step as the
 // seek buttons move it.
-class SeekSlider : public QAccessibleWidget, public QAccessibleValueInterface {
+class SeekSlider : public SteppedValue {
 public:
     explicit SeekSlider(SeekBar* bar)
-        : QAccessibleWidget(bar, QAccessible::Slider)
+        : SteppedValue(bar, QAccessible::Slider)
     {
-    }
-
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        return t == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
-                                                : QAccessibleWidget::interface_cast(t);
-    }
-
-    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
-
-    void doAction(const QString& action) override
-    {
-        if (action == increaseAction())
-            Bar()->MoveTo(Bar()->Position() + 10);
-        else if (action == decreaseAction())
-            Bar()->MoveTo(Bar()->Position() - 10);
     }
 
     QVariant currentValue() const override { return Bar()->Position(); }

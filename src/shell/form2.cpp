@@ -134,6 +134,7 @@ Form2::Form2(MediaEngine& engine, Desktop desktop, const FolderView& start, cons
     , desktop_(std::move(desktop))
 {
     InstallAccessibility();
+    FollowFocusReasons(this);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(kForm2Caption.toString());
     const QRect client = ToPixels(kForm2Client);

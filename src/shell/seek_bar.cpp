@@ -52,8 +52,7 @@ void SeekBar::paintEvent(QPaintEvent*)
     p.setBrush(QColor(0xe8, 0xe8, 0xe8));
     p.drawEllipse(QPointF(paintedX_, mid), 4.5, 4.5);
     p.end();
-    if (focus_.Shown() && hasFocus())
-        DrawFocusMark(this);
+    DrawFocusMark(this);
 }
 
 // Left and right move ten seconds, as the seek buttons do.
@@ -65,20 +64,6 @@ void SeekBar::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void SeekBar::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (focus_.Follow(event))
-        update();
-}
-
-void SeekBar::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    if (focus_.Follow(event))
-        update();
 }
 
 void SeekBar::mousePressEvent(QMouseEvent* event)

@@ -30,8 +30,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void seekTo(int x);
@@ -39,7 +37,6 @@ private:
 
     MediaEngine& engine_;
     int paintedX_ = -1;
-    KeyboardFocus focus_;
 };
 
 }  // namespace corvan

@@ -1,5 +1,6 @@
 #include "shell/widgets.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,23 +12,57 @@
 
 namespace corvan {
 
-bool KeyboardFocus::Follow(const QFocusEvent* event)
+bool ShowsFocusMark(const QWidget* widget)
 {
-    const bool shown = event->gotFocus()
-                       && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
-    if (shown == shown_)
-        return false;
-    shown_ = shown;
-    return true;
+    // The window's mark follows the way the focus came (FollowFocusReasons);
+    // a widget repaints itself as it takes or loses the focus.
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
-void DrawFocusMark(QWidget* widget)
+namespace {
+
+class FocusReasons : public QObject {
+public:
+    explicit FocusReasons(QWidget* window)
+        : QObject(window)
+        , window_(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != window_)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            window_->setAttribute(Qt::WA_KeyboardFocusChange,
+                                  reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+void FollowFocusReasons(QWidget* window)
 {
+    new FocusReasons(window);
+}
+
+void DrawFocusMark(QWidget* widget, int inset)
+{
+    if (!ShowsFocusMark(widget))
+        return;
     QPainter painter(widget);
     QPen pen(QColor(0xC0, 0xC0, 0xC0));
     pen.setStyle(Qt::DotLine);
     painter.setPen(pen);
-    painter.drawRect(widget->rect().adjusted(1, 1, -2, -2));
+    painter.drawRect(widget->rect().adjusted(inset, inset, -1 - inset, -1 - inset));
 }
 
 namespace {
@@ -50,25 +85,10 @@ void ClickLabel::keyPressEvent(QKeyEvent* event)
     QLabel::keyPressEvent(event);
 }
 
-void ClickLabel::focusInEvent(QFocusEvent* event)
-{
-    QLabel::focusInEvent(event);
-    if (focus_.Follow(event))
-        update();
-}
-
-void ClickLabel::focusOutEvent(QFocusEvent* event)
-{
-    QLabel::focusOutEvent(event);
-    if (focus_.Follow(event))
-        update();
-}
-
 void ClickLabel::paintEvent(QPaintEvent* event)
 {
     QLabel::paintEvent(event);
-    if (focus_.Shown() && hasFocus())
-        DrawFocusMark(this);
+    DrawFocusMark(this);
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
@@ -95,7 +115,8 @@ PictureButton::PictureButton(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-// The picture is the whole face: no focus frame is drawn over it.
+// The picture is the whole face: the style draws no focus frame over it,
+// only the skin's own mark once Tab brought the focus.
 void PictureButton::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
@@ -104,8 +125,7 @@ void PictureButton::paintEvent(QPaintEvent*)
     option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.end();
-    if (focus_.Shown() && hasFocus())
-        DrawFocusMark(this);
+    DrawFocusMark(this);
 }
 
 void PictureButton::keyPressEvent(QKeyEvent* event)
@@ -117,20 +137,6 @@ void PictureButton::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPushButton::keyPressEvent(event);
-}
-
-void PictureButton::focusInEvent(QFocusEvent* event)
-{
-    QPushButton::focusInEvent(event);
-    if (focus_.Follow(event))
-        update();
-}
-
-void PictureButton::focusOutEvent(QFocusEvent* event)
-{
-    QPushButton::focusOutEvent(event);
-    if (focus_.Follow(event))
-        update();
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)
@@ -205,33 +211,24 @@ void UpDown::keyPressEvent(QKeyEvent* event)
 void UpDown::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (focus_.Follow(event))
-        showFocus();
+    showFocus();
 }
 
 void UpDown::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    if (focus_.Follow(event))
-        showFocus();
+    showFocus();
 }
 
 void UpDown::showFocus()
 {
-    const int inset = focus_.Shown() ? 1 : 0;
+    const int inset = ShowsFocusMark(this) ? 1 : 0;
     layout()->setContentsMargins(inset, inset, inset, inset);
-    update();
 }
 
 void UpDown::paintEvent(QPaintEvent*)
 {
-    if (!focus_.Shown() || !hasFocus())
-        return;
-    QPainter painter(this);
-    QPen pen(QColor(0xC0, 0xC0, 0xC0));
-    pen.setStyle(Qt::DotLine);
-    painter.setPen(pen);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    DrawFocusMark(this, 0);
 }
 
 void UpDown::SetRange(int min, int max)

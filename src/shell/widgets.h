@@ -12,20 +12,17 @@ namespace corvan {
 
 class MediaEngine;
 
-// Whether a widget's focus came from the keyboard (Tab, Shift+Tab), so that
-// it shows the focus mark: a click that takes the focus draws nothing new.
-class KeyboardFocus {
-public:
-    bool Shown() const { return shown_; }
-    // From a focus event: true when the mark comes or goes.
-    bool Follow(const QFocusEvent* event);
-
-private:
-    bool shown_ = false;
-};
-
-// The focus mark in the skin's style: a dotted light frame just inside.
-void DrawFocusMark(QWidget* widget);
+// Whether `widget` shows the focus mark: it has the focus, and the focus
+// last moved by the keyboard (Tab, Shift+Tab); a click that takes the focus
+// draws nothing new.
+bool ShowsFocusMark(const QWidget* widget);
+// Keeps `window`'s mark of a keyboard focus change (which Qt sets when Tab
+// moves the focus but does not clear when a click does) true to the way the
+// focus last came.
+void FollowFocusReasons(QWidget* window);
+// The focus mark in the skin's style, when it shows: a dotted light frame
+// `inset` pixels inside the widget's edge.
+void DrawFocusMark(QWidget* widget, int inset = 1);
 
 // A label that is also a button: a left click on it emits Clicked, any
 // press reports its buttons (right presses open the popup menu). One that
@@ -47,13 +44,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool armed_ = false;
-    KeyboardFocus focus_;
 };
 
 // A flat button showing one small picture; pointing at it emits Entered.
@@ -71,11 +65,6 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    KeyboardFocus focus_;
 };
 
 // A text box that reports clicks, double-clicks and the loss of focus.
@@ -123,7 +112,6 @@ protected:
 private:
     void showFocus();
 
-    KeyboardFocus focus_;
     QToolButton* up_;
     QToolButton* down_;
     int value_ = 0;
