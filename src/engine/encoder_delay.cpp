@@ -1,5 +1,6 @@
 #include "engine/encoder_delay.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -106,20 +107,27 @@ std::optional<Field> DurationField(std::span<const std::uint8_t> header, bool tr
     return Field{at, wide};
 }
 
-bool Lengthen(std::span<std::uint8_t> header, bool track, std::uint64_t by)
+// The duration of a movie or track header raised by `by`, when the field is
+// there and the raised value fits it.
+std::optional<std::uint64_t> Raised(std::span<const std::uint8_t> header, bool track, std::uint64_t by)
 {
     const std::optional<Field> f = DurationField(header, track);
     if (!f)
-        return false;
-    if (f->wide) {
-        Write64(header, f->at, Read64(header, f->at) + by);
-        return true;
-    }
-    const std::uint64_t raised = std::uint64_t{Read32(header, f->at)} + by;
-    if (raised > 0xFFFFFFFFu)
-        return false;
-    Write32(header, f->at, static_cast<std::uint32_t>(raised));
-    return true;
+        return std::nullopt;
+    const std::uint64_t now = f->wide ? Read64(header, f->at) : Read32(header, f->at);
+    const std::uint64_t limit = f->wide ? UINT64_MAX : 0xFFFFFFFFu;
+    if (by > limit - now)
+        return std::nullopt;
+    return now + by;
+}
+
+void WriteDuration(std::span<std::uint8_t> header, bool track, std::uint64_t value)
+{
+    const Field f = *DurationField(header, track);
+    if (f.wide)
+        Write64(header, f.at, value);
+    else
+        Write32(header, f.at, static_cast<std::uint32_t>(value));
 }
 
 std::optional<std::uint32_t> TimeScale(std::span<const std::uint8_t> header)
@@ -267,8 +275,17 @@ MovieMend MendMovieHeader(std::span<std::uint8_t> d)
         if (!priming || *priming <= 0)
             return mend;
         // The priming in the movie's time scale, rounded up, and one more.
+        // Either both durations are raised or neither is.
+        if (static_cast<std::uint64_t>(*priming) > UINT64_MAX / *movieScale - *rate)
+            return mend;
         const std::uint64_t by = (static_cast<std::uint64_t>(*priming) * *movieScale + *rate - 1) / *rate + 1;
-        mend.lengthened = Lengthen(*mvhd, false, by) && Lengthen(*tkhd, true, by);
+        const auto movie = Raised(*mvhd, false, by);
+        const auto track = Raised(*tkhd, true, by);
+        if (!movie || !track)
+            return mend;
+        WriteDuration(*mvhd, false, *movie);
+        WriteDuration(*tkhd, true, *track);
+        mend.lengthened = true;
         return mend;
     }
     return mend;

@@ -175,6 +175,13 @@ TEST(EncoderDelay, Mp4SoundTracksWithPrimingAreLengthenedByIt)
         EXPECT_EQ(Read32(movie, kMovieDuration), c.duration);
         EXPECT_EQ(Read32(movie, kTrackDuration), c.duration);
     }
+    // A track duration that cannot be raised leaves the movie's alone too.
+    Bytes full = Movie(1024);
+    for (std::size_t i = 0; i < 4; ++i)
+        full[kTrackDuration + i] = 0xFF;
+    const Bytes before = full;
+    EXPECT_FALSE(MendMovieHeader(full).lengthened);
+    EXPECT_EQ(full, before);
     // Cut anywhere, a header is read no further than it goes.
     const Bytes whole = Movie(1024);
     for (std::size_t size = 0; size < whole.size(); size += 7) {
