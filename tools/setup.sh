@@ -9,7 +9,7 @@ set -euo pipefail
 play=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-qpa-plugins libfontconfig-dev libxcb1-dev
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libebur128-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
   fonts-dejavu-core fonts-liberation

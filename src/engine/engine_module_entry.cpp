@@ -2,6 +2,7 @@
 // once its window is up (engine/engine_module.h).
 #include "engine/engine_module_abi.h"
 #include "engine/playback_engine.h"
+#include "loudness/loudness_cache.h"
 
 #include <type_traits>
 
@@ -12,7 +13,9 @@ extern "C" [[gnu::visibility("default")]] void corvan_engine_load()
 
 extern "C" [[gnu::visibility("default")]] corvan::MediaEngine* corvan_engine_make(int output)
 {
-    return corvan::MakePlaybackEngine(static_cast<corvan::AudioOutput>(output)).release();
+    return corvan::MakePlaybackEngine(static_cast<corvan::AudioOutput>(output), nullptr,
+                                      corvan::DefaultLoudnessCacheFile())
+        .release();
 }
 
 static_assert(std::is_same_v<decltype(&corvan_engine_load), corvan::engine_module::LoadFunction>);

@@ -6,6 +6,7 @@
 
 #include "engine/engine_log.h"
 #include "engine/gst_encoder_delay.h"
+#include "engine/gst_loudness.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -182,6 +183,24 @@ void CutLongTags(GstPadProbeInfo* info)
     GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_tag(cut);
 }
 
+// The desktop's sound server lists the stream as a music player's, with
+// the program's name and icon; the song's title (from the tags the output
+// receives, cut above) is the stream's name. The stream is left to follow
+// the default device, or the one a person moves it to.
+void IntroduceToSoundServer(GstElement* element)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory || std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "pulsesink") != 0)
+        return;
+    GstStructure* props = gst_structure_new("props",                                                   //
+                                            "application.name", G_TYPE_STRING, "Corvan Media Player",  //
+                                            "application.id", G_TYPE_STRING, "corvan-player",          //
+                                            "application.icon_name", G_TYPE_STRING, "corvan-player",   //
+                                            "media.role", G_TYPE_STRING, "music", nullptr);
+    g_object_set(element, "stream-properties", props, "client-name", "Corvan Media Player", nullptr);
+    gst_structure_free(props);
+}
+
 // Posted when a segment reaches the output, on the streaming thread: a
 // file's length can be asked from then on, also that of a file that
 // followed without a gap.
@@ -201,13 +220,18 @@ void LoadGstreamer()
     }
 }
 
-std::unique_ptr<MediaEngine> MakePlaybackEngine(AudioOutput output, QObject* parent)
+std::unique_ptr<MediaEngine> MakePlaybackEngine(AudioOutput output, QObject* parent, const QString& loudnessCache)
 {
-    return std::make_unique<GstMediaEngine>(output, parent);
+    return std::make_unique<GstMediaEngine>(output, parent, loudnessCache);
 }
 
-GstMediaEngine::GstMediaEngine(AudioOutput output, QObject* parent)
+GstMediaEngine::GstMediaEngine(AudioOutput output, QObject* parent, QString loudnessCache)
     : MediaEngine(parent)
+    , loudness_(std::make_unique<LoudnessKeeper>(
+          [](const QByteArray& path, const std::atomic<bool>& stop) {
+              return GstreamerStarted() ? MeasureFileLoudness(path, stop) : std::nullopt;
+          },
+          std::move(loudnessCache)))
 {
     if (!GstreamerStarted())
         return;
@@ -241,8 +265,9 @@ GstMediaEngine::GstMediaEngine(AudioOutput output, QObject* parent)
         gain_ = gst::RefObject(stage.volume);
         outputStage_ = gst::RefObject(stage.bin);
         const gst::ObjectPtr<GstPad> input(gst_element_get_static_pad(stage.bin, "sink"));
-        gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &GstMediaEngine::OnOutputEvent, this,
-                          nullptr);
+        gst_pad_add_probe(input.get(),
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+                          &GstMediaEngine::OnOutputEvent, this, nullptr);
         g_object_set(playbin, "audio-sink", stage.bin, nullptr);
     }
     if (GstElement* filter = MakeAudioFilter())
@@ -253,8 +278,13 @@ GstMediaEngine::GstMediaEngine(AudioOutput output, QObject* parent)
     g_signal_connect(playbin, "about-to-finish", G_CALLBACK(&GstMediaEngine::OnAboutToFinish), this);
     // Every parser and demuxer of every file: encoder delays GStreamer
     // does not read are read for it, so such files join without a gap too.
-    g_signal_connect(playbin, "element-setup",
-                     G_CALLBACK(+[](GstElement*, GstElement* element, gpointer) { MendEncoderDelay(element); }), this);
+    // The sound server's output, made when it is first needed, is told who
+    // plays.
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(+[](GstElement*, GstElement* element, gpointer) {
+                         MendEncoderDelay(element);
+                         IntroduceToSoundServer(element);
+                     }),
+                     this);
 
     bus_ = gst::AdoptObject(gst_element_get_bus(playbin));
     gst_bus_set_sync_handler(bus_.get(), &GstMediaEngine::StampMessage, this, nullptr);
@@ -292,12 +322,24 @@ GstBusSyncReply GstMediaEngine::StampMessage(GstBus*, GstMessage* message, gpoin
     return GST_BUS_PASS;
 }
 
-GstPadProbeReturn GstMediaEngine::OnOutputEvent(GstPad* pad, GstPadProbeInfo* info, gpointer)
+GstPadProbeReturn GstMediaEngine::OnOutputEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self)
 {
+    auto* engine = static_cast<GstMediaEngine*>(self);
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+        engine->streamHeard_ = true;
+        return GST_PAD_PROBE_OK;
+    }
     switch (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info))) {
-    case GST_EVENT_TAG:
+    case GST_EVENT_STREAM_START:
+        engine->OnStreamStarts();
+        break;
+    case GST_EVENT_TAG: {
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(GST_PAD_PROBE_INFO_EVENT(info), &tags);
+        engine->OnStreamTags(tags);
         CutLongTags(info);
         break;
+    }
     case GST_EVENT_SEGMENT:
         gst_element_post_message(GST_PAD_PARENT(pad),
                                  gst_message_new_application(GST_OBJECT_CAST(GST_PAD_PARENT(pad)),
@@ -451,11 +493,88 @@ void GstMediaEngine::SetNextFile(const std::optional<FilePath>& next)
 {
     // The URI is made here, so that the streaming thread only copies it.
     std::optional<QByteArray> uri = next ? FileUri(*next) : std::nullopt;
+    QByteArray key = next ? next->Absolute().Bytes() : QByteArray();
     const std::lock_guard lock(joinMutex_);
     if (next_ == next)
         return;
     next_ = next;
     nextUri_ = std::move(uri);
+    nextKey_ = std::move(key);
+}
+
+// A streaming thread: a file's stream starts at the output, ahead of its
+// first sample. Its gain is the one published for it. A file not known yet
+// keeps the gain in force, that of the file before, or, when none was
+// known, takes that of the nearest known file of the queue (0 dB without
+// one), unless its own tags come before its first sample.
+void GstMediaEngine::OnStreamStarts()
+{
+    QByteArray path;
+    {
+        const std::lock_guard lock(joinMutex_);
+        path = streamFor_;
+    }
+    std::optional<double> gain = loudness_->GainFor(path);
+    streamGainKnown_ = gain.has_value();
+    streamHeard_ = false;
+    if (!gain && !gainInForceKnown_)
+        gain = loudness_->GainNear(path);
+    if (gain) {
+        gainInForceKnown_ = true;
+        SetFileGain(*gain);
+    }
+}
+
+void GstMediaEngine::OnStreamTags(const GstTagList* tags)
+{
+    if (streamGainKnown_ || streamHeard_)
+        return;
+    FileLoudness read;
+    if (!ReadLoudnessTags(tags, &read))
+        return;
+    if (const std::optional<double> gain = loudness_->GainFromTags(read)) {
+        streamGainKnown_ = true;
+        gainInForceKnown_ = true;
+        SetFileGain(*gain);
+    }
+}
+
+void GstMediaEngine::SetFileGain(double db)
+{
+    {
+        const std::lock_guard lock(volumeMutex_);
+        fileGain_ = db;
+    }
+    ApplyVolume();
+}
+
+void GstMediaEngine::SetLoudnessOn(bool on)
+{
+    {
+        const std::lock_guard lock(volumeMutex_);
+        loudnessOn_ = on;
+    }
+    ApplyVolume();
+}
+
+void GstMediaEngine::SetPlayOrder(const PlayOrder& order)
+{
+    if (order == order_)
+        return;
+    // The paths as the streaming thread names the files: absolute. Made
+    // again only for another list.
+    LoudnessKeeper::Files& keys = orderKeys_;
+    if (order.files != order_.files || !keys) {
+        auto made = std::make_shared<std::vector<QByteArray>>();
+        if (order.files) {
+            made->reserve(order.files->size());
+            for (const FilePath& file : *order.files)
+                made->push_back(file.Absolute().Bytes());
+        }
+        keys = std::move(made);
+    }
+    order_ = order;
+    loudness_->SetQueue(keys, order.current, order.inOrder);
 }
 
 // A streaming thread: the open file's last data is on its way. Whatever is
@@ -472,6 +591,7 @@ void GstMediaEngine::OnAboutToFinish(GstElement* playbin, gpointer self)
     }
     g_object_set(playbin, "uri", engine->nextUri_->constData(), nullptr);
     engine->joining_ = engine->next_;
+    engine->streamFor_ = engine->nextKey_;
     qCDebug(lcEngine).noquote() << "next file, to follow without a gap:" << engine->next_->LogText();
 }
 
@@ -670,6 +790,10 @@ void GstMediaEngine::Reopen()
         return;
     }
     g_object_set(playbin_.get(), "uri", uri->constData(), nullptr);
+    {
+        const std::lock_guard lock(joinMutex_);
+        streamFor_ = fileName_.Absolute().Bytes();
+    }
     pendingSeek_ = *lostAt_;
     target_ = lostTarget_;
     Start();
@@ -754,6 +878,8 @@ bool GstMediaEngine::SetFileName(const FilePath& path)
         const std::lock_guard lock(joinMutex_);
         next_.reset();
         nextUri_.reset();
+        nextKey_.clear();
+        streamFor_ = path.Absolute().Bytes();
     }
     title_.clear();
     author_.clear();
@@ -820,18 +946,26 @@ bool GstMediaEngine::SetVolume(long hundredthsDb)
 {
     if (!VolumeInRange(hundredthsDb))
         return false;
-    volume_ = hundredthsDb;
+    {
+        const std::lock_guard lock(volumeMutex_);
+        volume_ = hundredthsDb;
+    }
     ApplyVolume();
     TellChanges();
     return true;
 }
 
+// The user's volume and the loudness gain of the file heard, as one. Any
+// thread: the streaming thread sets a file's gain as its stream starts.
 void GstMediaEngine::ApplyVolume()
 {
     if (!gain_)
         return;
-    const gdouble linear = gst_stream_volume_convert_volume(GST_STREAM_VOLUME_FORMAT_DB,
-                                                            GST_STREAM_VOLUME_FORMAT_LINEAR, volume_ / 100.0);
+    const std::lock_guard lock(volumeMutex_);
+    const double db = volume_ / 100.0 + (loudnessOn_ ? fileGain_ : 0.0);
+    // The element goes up to +20 dB.
+    const gdouble linear = std::min(
+        10.0, gst_stream_volume_convert_volume(GST_STREAM_VOLUME_FORMAT_DB, GST_STREAM_VOLUME_FORMAT_LINEAR, db));
     g_object_set(gain_.get(), "volume", linear, "mute", mute_ ? TRUE : FALSE, nullptr);
 }
 
@@ -844,7 +978,10 @@ void GstMediaEngine::SetBalance(int balance)
 
 void GstMediaEngine::SetMute(bool mute)
 {
-    mute_ = mute;
+    {
+        const std::lock_guard lock(volumeMutex_);
+        mute_ = mute;
+    }
     ApplyVolume();
     TellChanges();
 }

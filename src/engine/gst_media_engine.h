@@ -3,6 +3,7 @@
 #include "engine/gst_handles.h"
 #include "engine/media_engine.h"
 #include "engine/playback_engine.h"
+#include "loudness/loudness_keeper.h"
 
 #include <QElapsedTimer>
 
@@ -31,7 +32,9 @@ class GstMediaEngine final : public MediaEngine {
     Q_OBJECT
 
 public:
-    explicit GstMediaEngine(AudioOutput output, QObject* parent = nullptr);
+    // What the engine measures of the files' loudness is kept in
+    // `loudnessCache` (none: in memory only, for this engine's life).
+    explicit GstMediaEngine(AudioOutput output, QObject* parent = nullptr, QString loudnessCache = {});
     ~GstMediaEngine() override;
 
     GstMediaEngine(const GstMediaEngine&) = delete;
@@ -63,6 +66,11 @@ public:
     std::optional<QString> ClipTitle() const override;
     std::optional<QString> ClipAuthor() const override;
     void SetNextFile(const std::optional<FilePath>& next) override;
+    bool LoudnessOn() const override { return loudnessOn_; }
+    void SetLoudnessOn(bool on) override;
+    void SetPlayOrder(const PlayOrder& order) override;
+    // What the engine knows of the queue's loudness (tests, benchmarks).
+    const LoudnessKeeper& Loudness() const { return *loudness_; }
 
     // The playbin, for tests and benchmarks that watch what reaches the sound
     // output. Changing its state or properties from outside breaks the
@@ -77,6 +85,9 @@ private:
     static GstPadProbeReturn OnOutputEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
     void OnStreamStart();
+    void OnStreamStarts();
+    void OnStreamTags(const GstTagList* tags);
+    void SetFileGain(double db);
     void ReadDuration() const;
     bool ReadPosition(gint64* at) const;
 
@@ -132,10 +143,27 @@ private:
 
     // Values the callers set; they outlive the file that is open.
     FilePath fileName_;
-    long volume_ = 0;
+    long volume_ = 0;  // written under volumeMutex_
     int balance_ = 0;
-    bool mute_ = false;
+    bool mute_ = false;  // written under volumeMutex_
     double rate_ = 1.0;
+    bool loudnessOn_ = true;
+
+    // Loudness. The gain of the file heard is set on the streaming thread
+    // when the file's stream starts at the output, so that it holds from
+    // its first sample; the user's volume is set on this thread. Both go
+    // into one element under volumeMutex_, held only to set it.
+    std::unique_ptr<LoudnessKeeper> loudness_;
+    PlayOrder order_;
+    LoudnessKeeper::Files orderKeys_;  // order_'s files as absolute paths
+    std::mutex volumeMutex_;
+    double fileGain_ = 0;  // guarded by volumeMutex_: decibels
+    // The streaming thread's own: whether the gain of the stream heard is
+    // known, and whether its first sample went out (after which its gain
+    // no longer changes).
+    bool streamGainKnown_ = false;
+    bool streamHeard_ = false;
+    bool gainInForceKnown_ = false;  // some file's known gain is in force
 
     // The open file.
     bool open_ = false;
@@ -157,6 +185,8 @@ private:
     std::mutex joinMutex_;
     std::optional<FilePath> next_;       // guarded by joinMutex_
     std::optional<QByteArray> nextUri_;  // guarded by joinMutex_
+    QByteArray nextKey_;                 // guarded: next_ as an absolute path
+    QByteArray streamFor_;               // guarded: the file whose stream starts next
     std::optional<FilePath> joining_;    // guarded: handed to playbin, not yet heard
     // A file so short that playbin runs out of it before it has even begun
     // to play is left to end as usual: a file joined on before the first has

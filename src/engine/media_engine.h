@@ -5,9 +5,20 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvan {
+
+// The queue as loudness sees it: its files in their order, the one playing
+// (-1 for none), and whether they play in that order.
+struct PlayOrder {
+    std::shared_ptr<const std::vector<FilePath>> files;
+    int current = -1;
+    bool inOrder = true;
+    friend bool operator==(const PlayOrder&, const PlayOrder&) = default;
+};
 
 // The playback component of the main window. Every call comes from the
 // user-interface thread, and every signal is emitted on it. Nothing here
@@ -95,6 +106,20 @@ public:
     // the file before). Nothing named, or an engine that cannot join files,
     // and the file ends as always. Opening a file forgets it.
     virtual void SetNextFile(const std::optional<FilePath>& next) { (void)next; }
+
+    // Same loudness: each file plays at the gain that brings it to one
+    // loudness, from its tags or from measuring it, from its first sample
+    // to its last (joins included); a file not known yet plays at the gain
+    // of the one before. The queue's files are measured ahead, in the
+    // background; while they play in order they keep the levels between
+    // them (album gain), otherwise each plays at its own (track gain).
+    // On at start; turning it off is heard at once. An engine without it
+    // says off.
+    virtual bool LoudnessOn() const { return false; }
+    virtual void SetLoudnessOn(bool on) { (void)on; }
+    // Said again whenever the queue, the file playing or the order changes;
+    // the same files again cost nothing.
+    virtual void SetPlayOrder(const PlayOrder& order) { (void)order; }
 
 Q_SIGNALS:
     // Once per end of the open file. The number carries no meaning.

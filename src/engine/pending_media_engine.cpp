@@ -21,6 +21,8 @@ void PendingMediaEngine::Attach(std::unique_ptr<MediaEngine> engine)
     e.SetBalance(balance_);
     e.SetMute(mute_);
     e.SetRate(rate_);
+    e.SetLoudnessOn(loudnessOn_);
+    e.SetPlayOrder(order_);
     if (!fileName_.IsEmpty()) {
         // The file opens playing; a pause or a stop asked for since follows
         // at once, before anything is heard.
@@ -198,6 +200,25 @@ void PendingMediaEngine::SetNextFile(const std::optional<FilePath>& next)
     if (engine_)
         return engine_->SetNextFile(next);
     next_ = next;
+}
+
+bool PendingMediaEngine::LoudnessOn() const
+{
+    return engine_ ? engine_->LoudnessOn() : loudnessOn_;
+}
+
+void PendingMediaEngine::SetLoudnessOn(bool on)
+{
+    if (engine_)
+        return engine_->SetLoudnessOn(on);
+    loudnessOn_ = on;
+}
+
+void PendingMediaEngine::SetPlayOrder(const PlayOrder& order)
+{
+    if (engine_)
+        return engine_->SetPlayOrder(order);
+    order_ = order;
 }
 
 std::optional<QString> PendingMediaEngine::ClipAuthor() const

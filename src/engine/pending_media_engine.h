@@ -10,7 +10,8 @@ namespace corvan {
 // Stands in for the engine while the real one is still being made: the
 // window is on the screen and answers from its first frame, while GStreamer
 // loads behind it. It keeps what it is asked meanwhile (the file to play,
-// play, pause or stop, a position, volume, balance, mute and speed) and
+// play, pause or stop, a position, volume, balance, mute and speed,
+// loudness and the queue) and
 // refuses what the real engine would refuse; Attach hands all of it over,
 // so nothing a person did before the engine was there is lost. From then on
 // every call passes through.
@@ -46,6 +47,9 @@ public:
     std::optional<QString> ClipTitle() const override;
     std::optional<QString> ClipAuthor() const override;
     void SetNextFile(const std::optional<FilePath>& next) override;
+    bool LoudnessOn() const override;
+    void SetLoudnessOn(bool on) override;
+    void SetPlayOrder(const PlayOrder& order) override;
 
 private:
     std::unique_ptr<MediaEngine> engine_;
@@ -60,6 +64,8 @@ private:
     bool mute_ = false;
     double rate_ = 1.0;
     std::optional<FilePath> next_;
+    bool loudnessOn_ = true;
+    PlayOrder order_;
 };
 
 }  // namespace corvan

@@ -3,6 +3,8 @@
 #include "engine/audio_output.h"
 #include "engine/media_engine.h"
 
+#include <QString>
+
 #include <memory>
 
 class QObject;
@@ -16,7 +18,9 @@ void LoadGstreamer();
 
 // The engine the program plays with, on GStreamer; what it is made of stays
 // inside the engine. The program itself opens it as a module
-// (engine/engine_module.h); tests and benchmarks link it.
-std::unique_ptr<MediaEngine> MakePlaybackEngine(AudioOutput output, QObject* parent = nullptr);
+// (engine/engine_module.h); tests and benchmarks link it. What it measures
+// of loudness is kept in `loudnessCache` (none: in memory only).
+std::unique_ptr<MediaEngine> MakePlaybackEngine(AudioOutput output, QObject* parent = nullptr,
+                                                const QString& loudnessCache = {});
 
 }  // namespace corvan

@@ -47,14 +47,21 @@ EndOfTrack::EndOfTrack(const EndOfTrackControls& controls, Transport& transport,
         connect(box, &QCheckBox::stateChanged, this, &EndOfTrack::Publish);
     connect(c_.File1, &QListWidget::currentRowChanged, this, &EndOfTrack::Publish);
     connect(c_.File1, &QListWidget::itemSelectionChanged, this, &EndOfTrack::Publish);
-    connect(c_.File1, &FileListBox::Listed, this, &EndOfTrack::Publish);
     connect(c_.List1, &PlaylistBox::SelectionChanged, this, &EndOfTrack::Publish);
-    connect(&transport_.Queue(), &PlayQueue::Switched, this, &EndOfTrack::Publish);
-    connect(&transport_, &Transport::QueueShown, this, &EndOfTrack::Publish);
+    // The queue's files themselves changed.
+    const auto relisted = [this] {
+        queueFiles_.reset();
+        Publish();
+    };
+    connect(c_.File1, &FileListBox::Listed, this, relisted);
+    connect(&transport_.Queue(), &PlayQueue::Switched, this, relisted);
+    connect(&transport_, &Transport::QueueShown, this, relisted);
     // A file opened anew (also from outside the queue) has forgotten what
     // was to follow; its length comes before it can run out.
     connect(&engine_, &MediaEngine::StateChanged, this, &EndOfTrack::Publish);
     connect(&engine_, &MediaEngine::DurationChanged, this, &EndOfTrack::Publish);
+    // The queue listed before: its loudness is learned from the start.
+    Publish();
 }
 
 EndOfTrackChoice EndOfTrack::Choose() const
@@ -125,6 +132,18 @@ void EndOfTrack::Publish()
         engine_.SetNextFile(std::nullopt);
     else
         engine_.SetNextFile(choice.path);
+
+    // The queue as loudness sees it: its files are measured ahead, and they
+    // keep their levels between them while they play in order.
+    const PlayQueue& queue = transport_.Queue();
+    if (!queueFiles_ || static_cast<int>(queueFiles_->size()) != queue.Count()) {
+        auto files = std::make_shared<std::vector<FilePath>>();
+        files->reserve(static_cast<std::size_t>(queue.Count()));
+        for (int i = 0; i < queue.Count(); ++i)
+            files->push_back(queue.PathAt(i));
+        queueFiles_ = std::move(files);
+    }
+    engine_.SetPlayOrder({queueFiles_, queue.Index(), !IsOn(c_.Check3)});
 }
 
 void EndOfTrack::OnFileJoined()

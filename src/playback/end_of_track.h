@@ -7,7 +7,9 @@
 #include "engine/file_path.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace corvan {
 
@@ -95,6 +97,8 @@ private:
     Transport& transport_;
     MediaEngine& engine_;
     std::function<void()> exitNow_;
+    // The queue's files, made again when the queue is listed anew.
+    std::shared_ptr<const std::vector<FilePath>> queueFiles_;
 };
 
 }  // namespace corvan

@@ -133,6 +133,9 @@ struct Form2Menu {
     QAction* mnupopubalanceleft = nullptr;
     QAction* mnupopupbalancecenter = nullptr;
     QAction* mnupopupbalanceright = nullptr;
+    // Beside the design's items: songs at one loudness, on at start.
+    QAction* mnusep8 = nullptr;
+    QAction* mnupopuploudness = nullptr;
     QAction* mnusep1 = nullptr;
     QAction* mnupopupabout = nullptr;
     QAction* mnumail = nullptr;

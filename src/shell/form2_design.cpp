@@ -144,6 +144,8 @@ const MenuDesign kMenu[] = {
     {&M::mnupopupvolume,      MenuRow::Item,        &M::mnupopubalanceleft,         u"mnupopubalanceleft",            u"Balance Left"},
     {&M::mnupopupvolume,      MenuRow::Item,        &M::mnupopupbalancecenter,      u"mnupopupbalancecenter",         u"Balance Center"},
     {&M::mnupopupvolume,      MenuRow::Item,        &M::mnupopupbalanceright,       u"mnupopupbalanceright",          u"Balance Right"},
+    {&M::mnupopupvolume,      MenuRow::Separator,   &M::mnusep8,                    u"mnusep8",                       u"-"},
+    {&M::mnupopupvolume,      MenuRow::CheckItem,   &M::mnupopuploudness,           u"mnupopuploudness",              u"Same &Loudness"},
     {nullptr,                 MenuRow::Separator,   &M::mnusep1,                    u"mnusep1",                       u"-"},
     {nullptr,                 MenuRow::Item,        &M::mnupopupabout,              u"mnupopupabout",                 u"&About"},
     {nullptr,                 MenuRow::Item,        &M::mnumail,                    u"mnumail",                       u"Email Me"},

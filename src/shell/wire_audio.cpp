@@ -69,6 +69,13 @@ void WireAudio(Form2& form)
         },
         &form);
 
+    // Same loudness, for this session: the engine keeps it, on at start.
+    m.mnupopuploudness->setChecked(engine.LoudnessOn());
+    QObject::connect(m.mnupopuploudness, &QAction::triggered, &engine, [&engine, item = m.mnupopuploudness] {
+        engine.SetLoudnessOn(!engine.LoudnessOn());
+        item->setChecked(engine.LoudnessOn());
+    });
+
     // The slider's own moves only: a thumb placed by the spin control does
     // not come through here (VolumeControls::SpinChanged).
     QObject::connect(c.Slider1, &QSlider::valueChanged, volume, [volume] { volume->SliderMoved(); });

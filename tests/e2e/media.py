@@ -26,6 +26,17 @@ def mp3(path, hz, seconds):
     os.remove(wav)
 
 
+def tagged_mp3(path, hz, seconds, volume=0.5, tags=""):
+    """A tone as MP3 with an ID3v2 tag holding `tags`, a GstTagList text
+    such as "title=(string)Song,replaygain-track-gain=(double)-20.0"."""
+    pipeline = ["audiotestsrc", f"freq={hz}", f"volume={volume}", "samplesperbuffer=4410",
+                f"num-buffers={int(seconds * 10)}", "!", "audio/x-raw,rate=44100,channels=2", "!"]
+    if tags:
+        pipeline += ["taginject", f'tags="{tags}"', "!"]
+    pipeline += ["lamemp3enc", "!", "id3v2mux", "!", "filesink", f"location={path}"]
+    subprocess.run(["gst-launch-1.0", "-q"] + pipeline, check=True, capture_output=True)
+
+
 # GStreamer encoders and muxers for the formats the queue does not list.
 ENCODERS = {
     ".flac": ["flacenc"],

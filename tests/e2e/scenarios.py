@@ -397,6 +397,8 @@ def _await_levels(s, condition, what, timeout=4.0):
 @scenario
 def volume_steps(s):
     s.start(steady(s))
+    # The ladder's own steps, the file at the level it was recorded.
+    s.popup("mnupopupvolume", "mnupopuploudness")
     s.double_click_entry("steady.wav")
     s.expect_tone("steady.wav")
     start = max(_level(s))
@@ -421,6 +423,59 @@ def volume_steps(s):
     up = max(_level(s))
     check(abs(up - softer - 2) < 0.5, f"the menu's Up changed the level by {up - softer:+.2f} dB, not +2 dB")
     s.expect_text("Label23", "Volume Least")
+
+
+def _loudness_levels(s, names, seconds=1.2):
+    """Plays `names` of the queue in order from the first, each to its end
+    and into the next without a gap, and returns the level heard in the
+    middle of each."""
+    levels = []
+    s.double_click_entry(names[0])
+    for name in names:
+        s.expect_tone(name, timeout=6.0)
+        levels.append(max(s.rec.record(seconds).levels()))
+        s.log(f"{name}: {levels[-1]:.1f} dBFS")
+    return levels
+
+
+@scenario
+def same_loudness(s):
+    """Files at one loudness, by their tags or their measured loudness, exact
+    at gapless joins, the files untouched; the popup menu turns it off."""
+    folder = media.fresh(s.media("loudness"))
+    # Two WAVs 26 dB apart, an MP3 tagged -20 dB, and an untagged MP3 that
+    # follows it without a gap; four seconds each.
+    media.tone(os.path.join(folder, "a_loud.wav"), 440, 4, volume=0.708)
+    media.tone(os.path.join(folder, "b_quiet.wav"), 550, 4, volume=0.0355)
+    media.tagged_mp3(os.path.join(folder, "c_tagged.mp3"), 660, 4,
+                     tags="title=(string)Tagged,replaygain-track-gain=(double)-20.0,"
+                          "replaygain-track-peak=(double)0.5")
+    media.tagged_mp3(os.path.join(folder, "d_plain.mp3"), 770, 4, tags="title=(string)Plain")
+    s.tones = {"a_loud.wav": 440, "b_quiet.wav": 550, "c_tagged.mp3": 660, "d_plain.mp3": 770}
+    before = {n: open(os.path.join(folder, n), "rb").read() for n in s.tones}
+    s.start(folder)
+    # The queue is measured in the background and kept in the cache.
+    cache = os.path.join(s.desktop.home, ".cache", "corvan-player", "loudness")
+    wait_until(lambda: os.path.exists(cache) and os.path.getsize(cache) == 16 + 4 * 48, 20,
+               what="the queue's loudness in the cache")
+
+    a, b, c, d = _loudness_levels(s, ["a_loud.wav", "b_quiet.wav", "c_tagged.mp3", "d_plain.mp3"])
+    check(abs(a - b) < 1.0, f"files 26 dB apart play {a - b:+.1f} dB apart")
+    # A sine at half of full scale is -9 dBFS; the start volume is -25 dB.
+    check(abs(c - (-9.03 - 25 - 20)) < 1.0, f"the file tagged -20 dB plays at {c:.1f} dBFS, not -54 dBFS")
+    check(abs(d - a) < 1.0, f"the untagged file after it plays {d - a:+.1f} dB off the others")
+    inputs = subprocess.run(["pactl", "list", "sink-inputs"], env=s.desktop.env(), capture_output=True,
+                            text=True).stdout
+    for prop in ['application.name = "Corvan Media Player"', 'media.role = "music"',
+                 'application.icon_name = "corvan-player"', 'application.id = "corvan-player"',
+                 'media.name = "Plain"']:
+        check(prop in inputs, f"the sound server's stream lacks {prop}:\n{inputs}")
+
+    s.popup("mnupopupvolume", "mnupopuploudness")
+    a, b = _loudness_levels(s, ["a_loud.wav", "b_quiet.wav"])
+    check(abs(a - b - 26) < 1.0, f"with Same Loudness off the files play {a - b:+.1f} dB apart, not 26 dB")
+    for name, data in before.items():
+        check(open(os.path.join(folder, name), "rb").read() == data, f"{name} was written to")
 
 
 @scenario

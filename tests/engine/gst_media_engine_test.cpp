@@ -693,6 +693,73 @@ TEST_F(EngineTest, JoinsNeverStallTheWindow)
     EXPECT_EQ(ends.count, 0);
 }
 
+// --- loudness -----------------------------------------------------------------
+
+// A 16-bit stereo WAV of a 440 Hz sine at `amplitude` of full scale.
+void WriteTone(const QString& path, double amplitude, double seconds)
+{
+    const int rate = 44100;
+    const auto frames = static_cast<quint32>(rate * seconds);
+    QByteArray data;
+    for (quint32 i = 0; i < frames; ++i) {
+        const auto v = static_cast<qint16>(std::lround(32767 * amplitude * std::sin(2 * M_PI * 440 * i / rate)));
+        for (int ch = 0; ch < 2; ++ch)
+            data.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(rate) + le32(rate * 4)
+               + le16(4) + le16(16) + "data" + le32(data.size()) + data);
+}
+
+// Files 20 dB apart are measured ahead and then heard at one level, the
+// second from its first sample after a gapless join; turned off, they are
+// heard as recorded.
+TEST_F(EngineTest, TheQueueIsMeasuredAheadAndHeardAtOneLevel)
+{
+    QTemporaryDir dir;
+    const QString loud = dir.filePath(QStringLiteral("loud.wav"));
+    const QString quiet = dir.filePath(QStringLiteral("quiet.wav"));
+    WriteTone(loud, 0.5, 1.5);
+    WriteTone(quiet, 0.05, 1.5);
+    auto files = std::make_shared<std::vector<FilePath>>(std::vector{AsPath(loud), AsPath(quiet)});
+    engine.SetPlayOrder({files, 0, false});
+    ASSERT_TRUE(engine.Loudness().WaitUntilLearned(kEndMs));
+    const std::optional<double> loudGain = engine.Loudness().GainFor(loud.toUtf8());
+    const std::optional<double> quietGain = engine.Loudness().GainFor(quiet.toUtf8());
+    ASSERT_TRUE(loudGain && quietGain);
+    EXPECT_NEAR(*quietGain - *loudGain, 20, 0.2);
+    const double heard = 0.5 * std::pow(10, *loudGain / 20);
+
+    OutputMeter meter(engine);
+    int joined = 0;
+    OutputMeter::Reading first;
+    QObject::connect(&engine, &MediaEngine::FileJoined, [&] {
+        ++joined;
+        first = meter.Read();
+        meter.Reset();
+    });
+    ASSERT_TRUE(engine.SetFileName(AsPath(loud)));
+    engine.SetNextFile(AsPath(quiet));
+    ASSERT_TRUE(WaitUntil([&] { return joined == 1; }, kEndMs));
+    Spin(300);
+    const OutputMeter::Reading second = meter.Read();
+    EXPECT_NEAR(first.left, heard, heard * 0.06);
+    EXPECT_NEAR(second.left, heard, heard * 0.06) << "the file that joined, from its first sample";
+
+    engine.SetLoudnessOn(false);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            meter.Reset();
+            Spin(100);
+            return std::fabs(meter.Read().left - 0.05) < 0.005;
+        },
+        kOpenMs))
+        << "off: as recorded";
+}
+
 // --- event delivery ----------------------------------------------------------
 
 TEST(EventDispatcher, DefaultOneIsGlibBased)

@@ -125,8 +125,9 @@ TEST(Form2StartUp, PopupMenuTreeInOrderWithNoMarks)
               (QStringList{u"-25"_qs, u"-50"_qs, u"-"_qs, u"100"_qs, u"-"_qs, u"+150"_qs, u"+200"_qs}));
     EXPECT_EQ(Captions(h.m().mnupopupplaylist), (QStringList{u"Save List"_qs, u"Load List"_qs, u"&Repeat"_qs,
                                                              u"Shufle"_qs, u"Off After Song"_qs, u"Up Play List"_qs}));
-    EXPECT_EQ(Captions(h.m().mnupopupvolume), (QStringList{u"&Mute"_qs, u"Up"_qs, u"Down"_qs, u"Balance Left"_qs,
-                                                           u"Balance Center"_qs, u"Balance Right"_qs}));
+    EXPECT_EQ(Captions(h.m().mnupopupvolume),
+              (QStringList{u"&Mute"_qs, u"Up"_qs, u"Down"_qs, u"Balance Left"_qs, u"Balance Center"_qs,
+                           u"Balance Right"_qs, u"-"_qs, u"Same &Loudness"_qs}));
     EXPECT_EQ(Captions(h.m().mnupopupcd), (QStringList{u"&Eject"_qs, u"&Close"_qs}));
     for (QAction* a : h.form->findChildren<QAction*>()) {
         EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
