@@ -182,6 +182,10 @@ std::optional<FileLoudness> MeasureFileLoudness(const QByteArray& path, const st
             }
         }
     }
+    // A file whose tags were enough still weighs in its album by its length.
+    gint64 length = 0;
+    if (m.decided && gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &length) && length > 0)
+        m.tags.seconds = static_cast<double>(length) / GST_SECOND;
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     if (stop)

@@ -45,8 +45,10 @@ void LoudnessKeeper::SetQueue(Files files, int current, bool inOrder)
 {
     {
         const std::lock_guard lock(mutex_);
-        if (files != files_)
+        if (files != files_) {
             ++serial_;
+            complete_ = false;
+        }
         files_ = std::move(files);
         current_ = current;
         inOrder_ = inOrder;
