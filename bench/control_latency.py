@@ -14,7 +14,8 @@ Clicks and keys are sent straight to the X server (XTEST) the moment the
 recording is marked.
 
 Budget: every control is heard within 0.25 s (the slowest of --repeat
-tries counts).
+tries counts). The first sound after a double-click on a file is measured
+with Same Loudness on and off: the file's gain must not delay it.
 """
 
 import argparse
@@ -134,9 +135,29 @@ def run(s, instant, rounds):
     def key(name, recognise, what):
         results.setdefault(what, []).append(measure(s, lambda: instant.key(name), recognise))
 
+    def first_sound(what):
+        s.popup("mnuplaystatus", "mnupopupstop")
+        x, y, w, h = s._row("steady.wav")
+        ox, oy = s.origin()
+        where = (ox + x + min(w, 60) // 2, oy + y + h // 2)
+        results.setdefault(what, []).append(
+            measure(s, lambda: s.screen.double_click(*where), level_change("left", +30), settle=2))
+
     s.double_click_entry("steady.wav")
     s.expect_sound(timeout=5)
     sink = output_latency(s)
+    # Up from the start volume (-25 dB) to -10 dB: with the tone's loudness
+    # gain (-11 dB) what is heard stays well above the silence threshold.
+    for _ in range(15):
+        s.click("Command19")
+    # A double-click to the first sound, with the file's loudness gain and
+    # without (Same Loudness off in the popup menu).
+    for _ in range(rounds):
+        first_sound("first sound (same loudness)")
+    s.popup("mnupopupvolume", "mnupopuploudness")
+    for _ in range(rounds):
+        first_sound("first sound (loudness off)")
+    s.popup("mnupopupvolume", "mnupopuploudness")
     for _ in range(rounds):
         at("Option1", level_change("left", None), "balance R")
         at("Option3", level_change("right", None), "balance L")

@@ -4,6 +4,7 @@ X server and judges it only by the screen and the sound sink.
 """
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -450,7 +451,7 @@ def same_loudness(s):
     media.tagged_mp3(os.path.join(folder, "c_tagged.mp3"), 660, 4,
                      tags="title=(string)Tagged,replaygain-track-gain=(double)-20.0,"
                           "replaygain-track-peak=(double)0.5")
-    media.tagged_mp3(os.path.join(folder, "d_plain.mp3"), 770, 4, tags="title=(string)Plain")
+    media.tagged_mp3(os.path.join(folder, "d_plain.mp3"), 770, 6, tags="title=(string)Plain")
     s.tones = {"a_loud.wav": 440, "b_quiet.wav": 550, "c_tagged.mp3": 660, "d_plain.mp3": 770}
     before = {n: open(os.path.join(folder, n), "rb").read() for n in s.tones}
     s.start(folder)
@@ -470,6 +471,18 @@ def same_loudness(s):
                  'application.icon_name = "corvan-player"', 'application.id = "corvan-player"',
                  'media.name = "Plain"']:
         check(prop in inputs, f"the sound server's stream lacks {prop}:\n{inputs}")
+    # Moved to another device and back, as a desktop's sound settings move
+    # it: the same stream goes on, no restart.
+    env = s.desktop.env()
+    stream = re.search(r"Sink Input #(\d+)", inputs).group(1)
+    subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=elsewhere"], env=env, check=True,
+                    capture_output=True)
+    for sink in ["elsewhere", s.desktop.sink]:
+        subprocess.run(["pactl", "move-sink-input", stream, sink], env=env, check=True, capture_output=True)
+        time.sleep(0.3)
+    s.expect_tone("d_plain.mp3")
+    after = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True, text=True).stdout
+    check(f"Sink Input #{stream}" in after, f"the stream was made anew after a move:\n{after}")
 
     s.popup("mnupopupvolume", "mnupopuploudness")
     a, b = _loudness_levels(s, ["a_loud.wav", "b_quiet.wav"])
