@@ -63,6 +63,6 @@ def silences(samples, rate, threshold=0.01, shortest_ms=2.0):
     return found
 
 
-def first_sound(samples, threshold=0.01):
+def first_sound(samples, threshold=0.002):
     loud = numpy.nonzero(numpy.abs(samples) > threshold)[0]
     return int(loud[0]) if len(loud) else None
