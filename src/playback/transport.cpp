@@ -25,6 +25,7 @@ void Transport::OpenSelectedFile()
 void Transport::ShowSelectedName()
 {
     c_.Label1->setText(queue_->SelectedName());
+    Q_EMIT SongShown(c_.Label1->text());
 }
 
 void Transport::StartFromFileList()

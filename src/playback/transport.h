@@ -76,6 +76,8 @@ public:
 Q_SIGNALS:
     // Label4 or Label2, which the end of a file reads, was written.
     void QueueShown();
+    // Label1 shows the name of the song that starts.
+    void SongShown(const QString& name);
 
 private:
     // The selected entry starts and the whole now-playing display follows.

@@ -150,6 +150,8 @@ QAccessibleInterface* Describe(const QString& className, QObject* object)
         return new SpinControl(static_cast<UpDown*>(object));
     if (className == u"corvan::SeekBar")
         return new SeekSlider(static_cast<SeekBar*>(object));
+    if (className == u"corvan::Announcer")
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     return nullptr;
 }
 
@@ -169,6 +171,25 @@ void InstallAccessibility()
         return true;
     }();
     (void)installed;
+}
+
+Announcer::Announcer(QWidget* window)
+    : QWidget(window)
+{
+    setObjectName(QStringLiteral("Announcer"));
+    setGeometry(0, 0, 0, 0);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void Announcer::Announce(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    hide();
+    setAccessibleName(text);
+    show();
 }
 
 void DescribeForAccessibility(Form2Controls& c)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget>
+
 namespace corvan {
 
 struct Form2Controls;
@@ -15,5 +17,16 @@ void DescribeForAccessibility(Form2Controls& c);
 // The part of it that comes before any control is made: how the window's
 // own kinds of control answer a screen reader.
 void InstallAccessibility();
+
+// Tells a screen reader of a new song: a notification, which screen
+// readers speak as it shows. It takes no room on the window and draws
+// nothing; the name it tells is its accessible name.
+class Announcer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget* window);
+    void Announce(const QString& text);
+};
 
 }  // namespace corvan

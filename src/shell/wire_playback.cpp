@@ -6,6 +6,7 @@
 #include "playback/play_options.h"
 #include "playback/transport.h"
 #include "playlist/queue_search_box.h"
+#include "shell/accessibility.h"
 #include "shell/form2.h"
 #include "shell/triggers.h"
 #include "shell/wiring.h"
@@ -132,6 +133,9 @@ void WirePlayback(Form2& form)
                                     form.Engine(), &form);
     transport->setObjectName(QStringLiteral("Transport"));
     form.Commands().transport = transport;
+    // A new song is told to a screen reader once, as it starts.
+    auto* announcer = new Announcer(&form);
+    QObject::connect(transport, &Transport::SongShown, announcer, &Announcer::Announce);
 
     WireTransport(form, transport);
     WireEndOfTrack(form, transport);

@@ -629,10 +629,17 @@ def scenario_accessibility(args, w):
     from gi.repository import GLib
     told = []
 
+    announced = []
+
     def listen(event):
         if event.source is not None and event.source.getRoleName() == "label":
             told.append(event.source.name)
+
+    def notified(event):
+        if event.source is not None and event.detail1 and event.source.getRoleName() == "notification":
+            announced.append(event.source.name)
     pyatspi.Registry.registerEventListener(listen, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(notified, "object:state-changed:showing")
 
     def pump(seconds):
         end = time.monotonic() + seconds
@@ -645,7 +652,9 @@ def scenario_accessibility(args, w):
     w.expect_sound()
     pump(2.5)
     pyatspi.Registry.deregisterEventListener(listen, "object:property-change:accessible-name")
-    w.log(f"names told while the song began and played: {told}")
+    pyatspi.Registry.deregisterEventListener(notified, "object:state-changed:showing")
+    w.log(f"names told while the song began and played: {told}; announced: {announced}")
+    check(announced == ["a.mp3"], f"the new song was announced as {announced}, not once as a.mp3")
     check(told.count("a.mp3") == 1, f"the new song was told {told.count('a.mp3')} times: {told}")
     check(not [name for name in told if "Remain" in name], f"the clock's ticks were told: {told}")
     press("Pause Track")

@@ -109,7 +109,7 @@ TEST(Form2StartUp, EveryControlHasItsOwnName)
         EXPECT_FALSE(names.contains(w->objectName())) << w->objectName().toStdString();
         names.insert(w->objectName());
     }
-    EXPECT_EQ(count, 61);
+    EXPECT_EQ(count, 61 + 1) << "the design's controls and the screen reader's announcer";
 }
 
 TEST(Form2StartUp, PopupMenuTreeInOrderWithNoMarks)
