@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layout of the sources, builds the
+# Installs what is missing, checks the layout of the sources and that no
+# include climbs above what its library links, builds the
 # player with its tests and runs every test: the unit, window, end-to-end and
 # soak suites; then the unit and window suites again in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target for a
@@ -9,6 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/setup.sh" --tests
 failed=0
 bash "$here/tools/check-format.sh" || failed=1
+python3 "$here/tools/check-layering.py" "$here" || failed=1
 build="$here/build-test"
 cmake -S "$here" -B "$build" -DCORVAN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/folder_entries.h"
 #include "browser/pattern.h"
 #include "engine/file_path.h"
 
@@ -18,7 +19,7 @@ class FileListBox : public QListWidget {
     Q_OBJECT
 
 public:
-    static QString MediaPattern() { return QStringLiteral("*.mp3;*.wav;*.wmv;*.mid;*.wma"); }
+    static QString MediaPattern() { return corvan::MediaPattern(); }
 
     explicit FileListBox(QWidget* parent = nullptr);
     // Quiet from here on: the list's own parts go after this and would
@@ -77,9 +78,5 @@ private:
     QString patternText_;
     PatternList pattern_;
 };
-
-// The sorted names of `folder`'s files that match `pattern`, without hidden
-// ones; nullopt when the folder cannot be listed.
-std::optional<QList<FilePath>> ListMatchingFiles(const FilePath& folder, const PatternList& pattern);
 
 }  // namespace corvan

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace corvan {
 
@@ -52,6 +54,43 @@ bool ForEachVisibleEntry(const FilePath& folder, const std::function<void(const 
             visit(entry->d_name, KindOf(fd, *entry));
     }
     return true;
+}
+
+std::optional<QList<FilePath>> ListMatchingFiles(const FilePath& folder, const PatternList& pattern)
+{
+    // Each name is folded once: the fold is both what the patterns match and
+    // the sort key, which then compares as plain code units. Names whose
+    // texts are the same (bytes that do not decode) keep the order of their
+    // bytes.
+    struct Found {
+        QString key;
+        QByteArray name;
+    };
+    std::vector<Found> found;
+    const bool listed = ForEachVisibleEntry(folder, [&](const char* raw, EntryKind kind) {
+        if (kind != EntryKind::File)
+            return;
+        QByteArray name(raw);
+        QString key = QString::fromUtf8(name).toCaseFolded();
+        if (pattern.MatchesFolded(key))
+            found.push_back({std::move(key), std::move(name)});
+    });
+    if (!listed)
+        return std::nullopt;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const int byKey = QString::compare(a.key, b.key, Qt::CaseSensitive);
+        if (byKey != 0)
+            return byKey < 0;
+        const QString textA = QString::fromUtf8(a.name);
+        const QString textB = QString::fromUtf8(b.name);
+        return textA != textB ? textA < textB : a.name < b.name;
+    });
+
+    QList<FilePath> names;
+    names.reserve(static_cast<qsizetype>(found.size()));
+    for (Found& f : found)
+        names.push_back(FilePath::FromBytes(std::move(f.name)));
+    return names;
 }
 
 }  // namespace corvan

@@ -23,6 +23,12 @@ private:
     QStringList parts_;  // folded to lower case
 };
 
+// The five types the play queue lists.
+inline QString MediaPattern()
+{
+    return QStringLiteral("*.mp3;*.wav;*.wmv;*.mid;*.wma");
+}
+
 // One pattern against one name; `pattern` must already be folded.
 bool WildcardMatch(QStringView pattern, QStringView foldedName);
 

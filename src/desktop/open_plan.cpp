@@ -1,6 +1,7 @@
 #include "desktop/open_plan.h"
 
-#include "browser/file_list_box.h"
+#include "browser/folder_entries.h"
+#include "browser/pattern.h"
 #include "playlist/playlist_file.h"
 
 #include <QMimeDatabase>
@@ -109,7 +110,7 @@ OpenPlan PlanOpening(const QList<FilePath>& paths)
         plan.accepted << path;
     }
 
-    const PatternList queued(FileListBox::MediaPattern());
+    const PatternList queued(MediaPattern());
     const PatternList others(OtherMediaPattern());
     if (found.size() == 1 && found.front().kind == Kind::Folder) {
         plan.kind = OpenPlan::Kind::Folder;

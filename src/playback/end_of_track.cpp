@@ -18,21 +18,6 @@ bool IsOn(const QCheckBox* box)
 
 }  // namespace
 
-EndOfTrackRule ChooseEndOfTrackRule(const EndOfTrackState& s)
-{
-    if (s.repeat)
-        return EndOfTrackRule::RepeatSong;
-    if (s.turnOff)
-        return EndOfTrackRule::TurnOff;
-    if (s.shuffle)
-        return EndOfTrackRule::Shuffle;
-    if (s.label2 == s.label4)
-        return EndOfTrackRule::WrapToFirst;
-    if (s.up)
-        return EndOfTrackRule::GoUp;
-    return EndOfTrackRule::GoDown;
-}
-
 EndOfTrack::EndOfTrack(const EndOfTrackControls& controls, Transport& transport, MediaEngine& engine,
                        std::function<void()> exitNow, QObject* parent)
     : QObject(parent)
