@@ -6,9 +6,16 @@
 #include "playback/transport.h"
 #include "playlist/list1.h"
 
+#include <algorithm>
+
 namespace corvan {
 
 namespace {
+
+// How many files of the queue loudness sees, and how many of them come
+// before the one playing.
+constexpr int kLoudnessSees = 1000;
+constexpr int kLoudnessSeesBefore = 50;
 
 // Only a ticked box counts; a greyed one is off.
 bool IsOn(const QCheckBox* box)
@@ -119,16 +126,24 @@ void EndOfTrack::Publish()
         engine_.SetNextFile(choice.path);
 
     // The queue as loudness sees it: its files are measured ahead, and they
-    // keep their levels between them while they play in order.
+    // keep their levels between them while they play in order. A long queue
+    // is seen from a few files before the one playing on, so that a list of
+    // a quarter of a million entries costs loudness no more than a folder.
     const PlayQueue& queue = transport_.Queue();
-    if (!queueFiles_ || static_cast<int>(queueFiles_->size()) != queue.Count()) {
+    const int count = queue.Count();
+    const int index = queue.Index();
+    const int first = count <= kLoudnessSees ? 0 : std::clamp(index - kLoudnessSeesBefore, 0, count - kLoudnessSees);
+    if (!queueFiles_ || queueCount_ != count || queueFirst_ != first) {
         auto files = std::make_shared<std::vector<FilePath>>();
-        files->reserve(static_cast<std::size_t>(queue.Count()));
-        for (int i = 0; i < queue.Count(); ++i)
+        const int end = std::min(count, first + kLoudnessSees);
+        files->reserve(static_cast<std::size_t>(end - first));
+        for (int i = first; i < end; ++i)
             files->push_back(queue.PathAt(i));
         queueFiles_ = std::move(files);
+        queueCount_ = count;
+        queueFirst_ = first;
     }
-    engine_.SetPlayOrder({queueFiles_, queue.Index(), !IsOn(c_.Check3)});
+    engine_.SetPlayOrder({queueFiles_, index < 0 ? -1 : index - first, !IsOn(c_.Check3)});
 }
 
 void EndOfTrack::OnFileJoined()

@@ -76,8 +76,11 @@ private:
     Transport& transport_;
     MediaEngine& engine_;
     std::function<void()> exitNow_;
-    // The queue's files, made again when the queue is listed anew.
+    // The queue's files loudness sees (from queueFirst_ of queueCount_),
+    // made again when the queue is listed anew or the one playing moves on.
     std::shared_ptr<const std::vector<FilePath>> queueFiles_;
+    int queueCount_ = 0;
+    int queueFirst_ = 0;
 };
 
 }  // namespace corvan
