@@ -563,18 +563,17 @@ void GstMediaEngine::SetPlayOrder(const PlayOrder& order)
         return;
     // The paths as the streaming thread names the files: absolute. Made
     // again only for another list.
-    LoudnessKeeper::Files& keys = orderKeys_;
-    if (order.files != order_.files || !keys) {
+    if (order.files != order_.files || !orderKeys_) {
         auto made = std::make_shared<std::vector<QByteArray>>();
         if (order.files) {
             made->reserve(order.files->size());
             for (const FilePath& file : *order.files)
                 made->push_back(file.Absolute().Bytes());
         }
-        keys = std::move(made);
+        orderKeys_ = std::move(made);
     }
     order_ = order;
-    loudness_->SetQueue(keys, order.current, order.inOrder);
+    loudness_->SetQueue(orderKeys_, order.current, order.inOrder);
 }
 
 // A streaming thread: the open file's last data is on its way. Whatever is

@@ -56,30 +56,24 @@ void LoudnessKeeper::SetQueue(Files files, int current, bool inOrder)
     changed_.notify_all();
 }
 
+LoudnessKeeper::Published LoudnessKeeper::InForce() const
+{
+    const std::lock_guard lock(mutex_);
+    return {table_, inOrder_ ? GainMode::Album : GainMode::Track};
+}
+
 std::optional<double> LoudnessKeeper::GainFor(const QByteArray& path) const
 {
-    std::shared_ptr<const Table> table;
-    bool inOrder = true;
-    {
-        const std::lock_guard lock(mutex_);
-        table = table_;
-        inOrder = inOrder_;
-    }
+    const auto [table, mode] = InForce();
     const auto found = table->files.find(path);
     if (found == table->files.end())
         return std::nullopt;
-    return table->Gain(*found, inOrder);
+    return table->Gain(*found, mode);
 }
 
 std::optional<double> LoudnessKeeper::GainNear(const QByteArray& path) const
 {
-    std::shared_ptr<const Table> table;
-    bool inOrder = true;
-    {
-        const std::lock_guard lock(mutex_);
-        table = table_;
-        inOrder = inOrder_;
-    }
+    const auto [table, mode] = InForce();
     const auto place = table->places.find(path);
     if (place == table->places.end() || !table->order)
         return std::nullopt;
@@ -92,7 +86,7 @@ std::optional<double> LoudnessKeeper::GainNear(const QByteArray& path) const
             const auto found = at >= 0 && at < n ? table->files.find(order[static_cast<std::size_t>(at)])
                                                  : table->files.end();
             if (found != table->files.end())
-                return table->Gain(*found, inOrder);
+                return table->Gain(*found, mode);
         }
     }
     return std::nullopt;
@@ -100,19 +94,13 @@ std::optional<double> LoudnessKeeper::GainNear(const QByteArray& path) const
 
 std::optional<double> LoudnessKeeper::GainFromTags(const FileLoudness& tags) const
 {
-    bool inOrder = true;
-    {
-        const std::lock_guard lock(mutex_);
-        inOrder = inOrder_;
-    }
-    return ChooseGain(tags, inOrder ? GainMode::Album : GainMode::Track, std::nullopt);
+    return ChooseGain(tags, InForce().mode, std::nullopt);
 }
 
-std::optional<double> LoudnessKeeper::Table::Gain(const FileLoudness& file, bool inOrder) const
+std::optional<double> LoudnessKeeper::Table::Gain(const FileLoudness& file, GainMode mode) const
 {
     const auto album = file.album ? albums.find(file.album) : albums.end();
-    return ChooseGain(file, inOrder ? GainMode::Album : GainMode::Track,
-                      album != albums.end() ? std::optional(*album) : std::nullopt);
+    return ChooseGain(file, mode, album != albums.end() ? std::optional(*album) : std::nullopt);
 }
 
 bool LoudnessKeeper::WaitUntilLearned(int timeoutMs) const

@@ -66,8 +66,14 @@ private:
         QHash<QByteArray, FileLoudness> files;  // what is known of them
         // The albums the queue's files name, measured once all are known.
         QHash<std::uint32_t, FileLoudness> albums;
-        std::optional<double> Gain(const FileLoudness& file, bool inOrder) const;
+        std::optional<double> Gain(const FileLoudness& file, GainMode mode) const;
     };
+    // What the streaming thread reads: the table and the mode in force.
+    struct Published {
+        std::shared_ptr<const Table> table;
+        GainMode mode;
+    };
+    Published InForce() const;
 
     void Work();
     std::optional<QByteArray> NextToLearn(const std::vector<QByteArray>& files, int current) const;
