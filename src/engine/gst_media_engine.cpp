@@ -456,7 +456,9 @@ void GstMediaEngine::Dispatch(GstMessage* message)
     case GST_MESSAGE_STATE_CHANGED:
         if (GST_MESSAGE_SRC(message) == GST_OBJECT_CAST(playbin_.get())) {
             GstState from = GST_STATE_VOID_PENDING;
+            const double at = countedSince_.isValid() && OutputClockBroken() ? Counted() : position_;
             gst_message_parse_state_changed(message, &from, &current_, nullptr);
+            CountFrom(at);
             qCDebug(lcEngine) << "state" << gst_element_state_get_name(from) << "->"
                               << gst_element_state_get_name(current_);
             AllowJoins();
@@ -618,6 +620,7 @@ void GstMediaEngine::OnStreamStart()
     durationKnown_ = false;
     ReadDuration();
     position_ = 0;
+    CountFrom(0);
     atEnd_ = false;
     sinceJoin_.start();
     joinSettling_ = true;
@@ -629,6 +632,7 @@ void GstMediaEngine::OnStreamStart()
 void GstMediaEngine::OnAsyncDone()
 {
     seekInFlight_.reset();
+    CountFrom(position_);
     if (!prerolled_) {
         prerolled_ = true;
         // A file that decodes to something without sound (a lone picture
@@ -820,6 +824,7 @@ void GstMediaEngine::NewGeneration()
     pendingSeek_.reset();
     seekInFlight_.reset();
     position_ = 0;
+    CountFrom(0);
 }
 
 void GstMediaEngine::RequestState(GstState state)
@@ -858,6 +863,7 @@ bool GstMediaEngine::SeekTo(double seconds)
     appliedRate_ = rate_;
     seekInFlight_ = seconds;
     position_ = seconds;
+    CountFrom(seconds);
     atEnd_ = false;
     return true;
 }
@@ -1017,14 +1023,50 @@ double GstMediaEngine::CurrentPosition() const
     if (lostAt_)
         return *lostAt_;
     gint64 at = 0;
-    if (prerolled_ && !atEnd_ && current_ >= GST_STATE_PAUSED && ReadPosition(&at)) {
+    if (!prerolled_ || atEnd_ || current_ < GST_STATE_PAUSED)
+        return position_;
+    if (OutputClockBroken())
+        return position_ = Counted();
+    if (ReadPosition(&at)) {
         const double played = joinSettling_ ? Seconds(sinceJoin_.nsecsElapsed()) * appliedRate_ : 0;
         if (joinSettling_ && Seconds(at) > played + 0.3)
             return position_ = played;
         joinSettling_ = false;
         position_ = Seconds(at);
+        CountFrom(position_);
     }
     return position_;
+}
+
+// A clock that says more than a century has passed is one pulsesink's
+// stream gave a wrapped-round time as it was uncorked.
+bool GstMediaEngine::OutputClockBroken() const
+{
+    constexpr GstClockTime kCentury = 100ull * 365 * 24 * 3600 * GST_SECOND;
+    if (!outputStage_)
+        return false;
+    const gst::ObjectPtr<GstClock> clock(gst_element_get_clock(outputStage_.get()));
+    if (!clock)
+        return false;
+    const GstClockTime now = gst_clock_get_time(clock.get());
+    return GST_CLOCK_TIME_IS_VALID(now) && now > kCentury;
+}
+
+void GstMediaEngine::CountFrom(double position) const
+{
+    countedFrom_ = position;
+    if (current_ == GST_STATE_PLAYING && !seekInFlight_)
+        countedSince_.start();
+    else
+        countedSince_.invalidate();
+}
+
+double GstMediaEngine::Counted() const
+{
+    double counted = countedFrom_;
+    if (countedSince_.isValid())
+        counted += Seconds(countedSince_.nsecsElapsed()) * appliedRate_;
+    return durationKnown_ ? std::min(counted, duration_) : counted;
 }
 
 bool GstMediaEngine::SetCurrentPosition(double seconds)

@@ -90,6 +90,11 @@ private:
     void SetFileGain(double db);
     void ReadDuration() const;
     bool ReadPosition(gint64* at) const;
+    bool OutputClockBroken() const;
+    // The position counted on the monotonic clock from `position`, from now
+    // on while playing.
+    void CountFrom(double position) const;
+    double Counted() const;
 
     void DrainBus();
     void Dispatch(GstMessage* message);
@@ -207,6 +212,14 @@ private:
     mutable double position_ = 0;
     mutable double duration_ = 0;
     mutable bool durationKnown_ = false;
+
+    // As its stream is uncorked soon after it started, pulsesink's clock
+    // can take a wrapped-round time and stand there for the rest of the
+    // file (a sound clock never goes back) while the sound plays on; the
+    // output's reading of the position then stands still too. The position
+    // is then counted on from the last good reading or jump.
+    mutable double countedFrom_ = 0;
+    mutable QElapsedTimer countedSince_;  // valid while playing
 };
 
 }  // namespace corvan

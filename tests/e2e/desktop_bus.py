@@ -345,7 +345,8 @@ def scenario_playerctl(args, w):
     w.playerctl("play")
     w.expect_status("Playing")
     w.expect_sound()
-    check(w.position() > at, "the position does not move on after resuming")
+    now = w.position()
+    check(now > at, f"the position does not move on after resuming: {at} s paused, {now} s after")
 
     w.log("play-pause twice")
     w.playerctl("play-pause")
