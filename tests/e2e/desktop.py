@@ -234,6 +234,13 @@ class Desktop:
         wait_until(answers, 15, interval=0.1, what="the sound server")
         subprocess.run(["pactl", "set-default-sink", self.sink], env=self.env(), check=True,
                        capture_output=True)
+        # A null sink that nobody records renders in blocks of up to 2 s, so
+        # the clock of a stream that starts, resumes or seeks can stand still
+        # for as long, which no sound card does. A steady reader of its monitor
+        # has it drain every 20 ms, as a card would.
+        self.procs.start(["parec", "-d", f"{self.sink}.monitor", "--raw", "--latency-msec=20"],
+                         env=self.env(), stdout=subprocess.DEVNULL,
+                         log_path=os.path.join(self.logs, "drain.log"))
 
 
 class StartingDesktop(Desktop):
