@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """The player's CPU while it plays an MP3, beside gst-play-1.0 playing the
 same file at the same time, as a ratio. Budget: under 1.3 times gst-play.
+Before that, its wake-ups while nothing is open, beside the empty Qt window
+(bench/bare_window) over the same seconds, and after it, while the clip is
+paused. Budget: at most one a second more than the empty window.
 
 Both run on a private desktop (Xvfb, openbox, PulseAudio with a null sink;
 tests/e2e/desktop.py), so nothing of a developer's session is used. The
@@ -10,7 +13,10 @@ timers then run as they always do. CPU time is read from /proc for every
 thread of each process (schedstat, in nanoseconds) over the same window of
 seconds, once both are playing.
 
-    player_cpu.py [--player BUILD/corvan-player] [--seconds 40]
+    player_cpu.py [--player BUILD/corvan-player] [--seconds 40] [--idle-seconds 20]
+
+A wake-up is a thread of the process put back on a processor after it gave
+it up or was taken off it: the switches /proc counts for every thread.
 
 The clip is made here: a stereo MP3 somewhat longer than the measurement.
 """
@@ -30,6 +36,7 @@ from desktop import Desktop, wait_until  # noqa: E402
 
 TITLE = "Corvan Media Player"
 BUDGET = 1.3
+IDLE_BUDGET = 1.0
 # Where the first entry of File1 lies inside the window, in pixels: the list's
 # design place (2560, 960 twips) and half a row down.
 FIRST_ENTRY = (2560 // 15 + 30, 960 // 15 + 8)
@@ -56,6 +63,18 @@ def cpu_ns(pid):
     return total
 
 
+def switches(pid):
+    """Context switches of every live thread of `pid` so far."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                total += sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended just now
+    return total
+
+
 def sink_inputs(env):
     """The sound streams of the sound server: {client process id: corked}."""
     out = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True,
@@ -77,11 +96,16 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--player", default=os.path.join(here, "..", "build", "corvan-player"))
     ap.add_argument("--seconds", type=float, default=40.0, help="length of the measurement")
+    ap.add_argument("--idle-seconds", type=float, default=20.0, help="length of the idle measurement")
+    ap.add_argument("--bench", help="the folder of bench/bare_window (default: BUILD/bench)")
     ap.add_argument("--keep", action="store_true", help="keep the work folder and its logs")
     args = ap.parse_args()
     player = os.path.abspath(args.player)
     if not os.access(player, os.X_OK):
         sys.exit(f"no player at {player}: build the target corvan-player first")
+    bare = os.path.join(args.bench or os.path.join(os.path.dirname(player), "bench"), "bare_window")
+    if not os.access(bare, os.X_OK):
+        sys.exit(f"no empty Qt window at {bare}: build the target bare_window first")
     if not shutil.which("gst-play-1.0"):
         sys.exit("gst-play-1.0 is missing (Debian: gstreamer1.0-plugins-base-apps)")
 
@@ -105,7 +129,15 @@ def main():
                                         f"^{TITLE}$"], env=env, capture_output=True,
                                        text=True).stdout.split(),
                 20, what="the player's window")[0]
-            time.sleep(0.5)
+            empty = desk.procs.start([bare], env=env, log_path=os.path.join(desk.logs, "bare.log"))
+            # Past the start of both: the engine comes a little after the window.
+            time.sleep(3.0)
+            idle_start = time.monotonic()
+            idle_before = (switches(corvan.pid), switches(empty.pid))
+            time.sleep(args.idle_seconds)
+            idle_after = (switches(corvan.pid), switches(empty.pid))
+            idle_elapsed = time.monotonic() - idle_start
+            empty.terminate()
             geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
                                       env=env, capture_output=True, text=True,
                                       check=True).stdout
@@ -135,6 +167,28 @@ def main():
             if not (playing(env, corvan.pid) and playing(env, reference.pid)):
                 sys.exit("a clip ended or stopped during the measurement")
 
+            # Paused over the remote control: a file open, nothing playing.
+            subprocess.run(["dbus-send", "--session", "--type=method_call",
+                            "--dest=org.mpris.MediaPlayer2.corvan", "/org/mpris/MediaPlayer2",
+                            "org.mpris.MediaPlayer2.Player.Pause"], env=env, check=True, timeout=10)
+            time.sleep(2.0)
+            paused_start = time.monotonic()
+            paused_before = switches(corvan.pid)
+            time.sleep(args.idle_seconds)
+            paused = (switches(corvan.pid) - paused_before) / (time.monotonic() - paused_start)
+
+        idle = [(a - b) / idle_elapsed for a, b in zip(idle_after, idle_before)]
+        idle_kept = idle[0] - idle[1] <= IDLE_BUDGET
+        print(f"over {idle_elapsed:.1f} s with nothing playing, mouse away:")
+        print(f"{'corvan-player':30s} {idle[0]:6.2f} wake-ups a second")
+        print(f"{'empty Qt window (reference)':30s} {idle[1]:6.2f} wake-ups a second")
+        print(f"{'difference':30s} {idle[0] - idle[1]:6.2f} | budget {IDLE_BUDGET} a second: "
+              f"{'kept' if idle_kept else 'MISSED'}")
+        paused_kept = paused - idle[1] <= IDLE_BUDGET
+        print(f"then paused after playing, over {args.idle_seconds:.1f} s:")
+        print(f"{'corvan-player':30s} {paused:6.2f} wake-ups a second")
+        print(f"{'difference':30s} {paused - idle[1]:6.2f} | budget {IDLE_BUDGET} a second: "
+              f"{'kept' if paused_kept else 'MISSED'}")
         share = [(a - b) / 1e9 / elapsed * 100 for a, b in zip(after, before)]
         ratio = share[0] / share[1]
         kept = ratio < BUDGET
@@ -142,7 +196,7 @@ def main():
         print(f"{'corvan-player':30s} {share[0]:6.2f} % of a core")
         print(f"{'gst-play-1.0 (reference)':30s} {share[1]:6.2f} % of a core")
         print(f"{'ratio':30s} {ratio:6.2f} | budget {BUDGET}: {'kept' if kept else 'MISSED'}")
-        return 0 if kept else 1
+        return 0 if kept and idle_kept and paused_kept else 1
     finally:
         if args.keep:
             print(f"work folder kept: {work}")

@@ -9,6 +9,8 @@
 
 #include <QAbstractEventDispatcher>
 
+#include <optional>
+
 namespace corvan {
 
 namespace {
@@ -16,6 +18,61 @@ namespace {
 // How often Timer2 wakes on its own. Its tick also runs each time the event
 // loop is about to wait (below), which is what keeps the speed in force.
 constexpr int kRateTimerInterval = 100;  // ms
+// Timer1's beat while a file is paused.
+constexpr int kPausedTimeLineInterval = 1000;  // ms
+
+// One of the window's timers, beating only as often as its ticks can change
+// something: at its design interval while the engine plays, at a slower one
+// (or not at all) while a file is paused, and not at all while nothing plays.
+// It follows what the engine says of its state, and its own ticks, so a
+// state the engine reached without a word in between is caught at the next
+// tick. Between the load and the unload a resting timer counts as running.
+class Beat : public QObject {
+public:
+    Beat(QTimer& timer, std::optional<int> pausedInterval, MediaEngine& engine, Form2& form)
+        : QObject(&timer)
+        , timer_(timer)
+        , engine_(engine)
+        , playing_(timer.interval())
+        , paused_(pausedInterval)
+    {
+        // Connected after the tick's own handler: the tick runs first.
+        connect(&timer, &QTimer::timeout, this, &Beat::Follow);
+        connect(&engine, &MediaEngine::StateChanged, this, &Beat::Follow);
+        connect(&form, &Form2::Unloading, this, [this] { resting_ = false; });
+    }
+
+    bool Running() const { return timer_.isActive() || resting_; }
+
+private:
+    void Follow()
+    {
+        if (!Running())
+            return;
+        std::optional<int> interval;
+        switch (engine_.State()) {
+        case MediaEngine::PlayState::Playing:
+            interval = playing_;
+            break;
+        case MediaEngine::PlayState::Paused:
+            interval = paused_;
+            break;
+        case MediaEngine::PlayState::Stopped:
+            break;
+        }
+        resting_ = !interval;
+        if (!interval)
+            timer_.stop();
+        else if (!timer_.isActive() || timer_.interval() != *interval)
+            timer_.start(*interval);
+    }
+
+    QTimer& timer_;
+    MediaEngine& engine_;
+    const int playing_;
+    const std::optional<int> paused_;
+    bool resting_ = false;
+};
 
 }  // namespace
 
@@ -89,10 +146,24 @@ void WireAudio(Form2& form)
         });
     }
 
-    QObject::connect(&form.Timer1(), &QTimer::timeout, clock, [clock, bar = c.MediaPlayer1] {
+    const auto showTime = [clock, bar = c.MediaPlayer1] {
         clock->Tick();
         bar->Refresh();
-    });
+    };
+    QObject::connect(&form.Timer1(), &QTimer::timeout, clock, showTime);
+    // Paused, the line cannot change but for what the engine says; a beat a
+    // second still reads the sound output's clock, as the program always
+    // did while paused.
+    auto* timer1 = new Beat(form.Timer1(), kPausedTimeLineInterval, engine, form);
+    // While Timer1 rests, the time line changes only when the engine says
+    // so; it is written then, as a tick would.
+    for (auto changed : {&MediaEngine::StateChanged, &MediaEngine::DurationChanged, &MediaEngine::PositionJumped,
+                         &MediaEngine::FileJoined}) {
+        QObject::connect(&engine, changed, clock, [timer1, showTime] {
+            if (timer1->Running())
+                showTime();
+        });
+    }
     // The time line shows in the window's first frame, rather than the
     // design caption for the half second until the first tick.
     clock->Tick();
@@ -108,9 +179,12 @@ void WireAudio(Form2& form)
     timer2.setInterval(kRateTimerInterval);
     timer2.setTimerType(Qt::CoarseTimer);
     QObject::connect(&timer2, &QTimer::timeout, balanceSpeed, [balanceSpeed] { balanceSpeed->Tick(); });
+    // At rest the speed needs no beat of its own: every change that could
+    // leave it out of force is an event, after which the loop runs the tick.
+    auto* timer2Rest = new Beat(timer2, std::nullopt, engine, form);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(form.thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, balanceSpeed, [balanceSpeed, &timer2] {
-            if (timer2.isActive())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, balanceSpeed, [balanceSpeed, timer2Rest] {
+            if (timer2Rest->Running())
                 balanceSpeed->Tick();
         });
     }

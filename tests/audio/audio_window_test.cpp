@@ -234,6 +234,26 @@ TEST_F(AudioWindow, Timer1WritesTheTimeLine)
     h.engine.position = 100.4;
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.c().Label15->text().endsWith(QStringLiteral("4.09")); }, 2000));
     EXPECT_EQ(h.c().Label15->text(), QStringLiteral(" Remain 2 : 25 Total Time 4.09"));
+
+    // Nothing plays: the timers rest after a tick, and the line follows what
+    // the engine says changed; playing wakes them, a pause slows Timer1 to a
+    // beat a second and rests Timer2.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.form->Timer1().isActive() && !h.form->Timer2().isActive(); }, 2000));
+    h.engine.position = 200.4;
+    Q_EMIT h.engine.PositionJumped();
+    EXPECT_EQ(h.c().Label15->text(), QStringLiteral(" Remain 0 : 45 Total Time 4.09"));
+    h.engine.open = true;
+    h.engine.Play();
+    EXPECT_TRUE(h.form->Timer1().isActive());
+    EXPECT_EQ(h.form->Timer1().interval(), 500);
+    EXPECT_TRUE(h.form->Timer2().isActive());
+    h.engine.Pause();
+    EXPECT_TRUE(h.form->Timer1().isActive());
+    EXPECT_EQ(h.form->Timer1().interval(), 1000);
+    EXPECT_FALSE(h.form->Timer2().isActive());
+    h.engine.Play();
+    EXPECT_EQ(h.form->Timer1().interval(), 500);
+    EXPECT_TRUE(h.form->Timer2().isActive());
     QLocale::setDefault(QLocale::system());
 }
 
