@@ -9,8 +9,6 @@
 
 #include <QAbstractEventDispatcher>
 
-#include <optional>
-
 namespace corvan {
 
 namespace {
@@ -18,23 +16,18 @@ namespace {
 // How often Timer2 wakes on its own. Its tick also runs each time the event
 // loop is about to wait (below), which is what keeps the speed in force.
 constexpr int kRateTimerInterval = 100;  // ms
-// Timer1's beat while a file is paused.
-constexpr int kPausedTimeLineInterval = 1000;  // ms
 
-// One of the window's timers, beating only as often as its ticks can change
-// something: at its design interval while the engine plays, at a slower one
-// (or not at all) while a file is paused, and not at all while nothing plays.
-// It follows what the engine says of its state, and its own ticks, so a
-// state the engine reached without a word in between is caught at the next
-// tick. Between the load and the unload a resting timer counts as running.
+// One of the window's timers, beating only while a song plays: with nothing
+// playing, none of its ticks could change anything. It follows what the
+// engine says of its state, and its own ticks, so a state the engine reached
+// without a word in between is caught at the next tick. Between the load and
+// the unload a resting timer counts as running.
 class Beat : public QObject {
 public:
-    Beat(QTimer& timer, std::optional<int> pausedInterval, MediaEngine& engine, Form2& form)
+    Beat(QTimer& timer, MediaEngine& engine, Form2& form)
         : QObject(&timer)
         , timer_(timer)
         , engine_(engine)
-        , playing_(timer.interval())
-        , paused_(pausedInterval)
     {
         // Connected after the tick's own handler: the tick runs first.
         connect(&timer, &QTimer::timeout, this, &Beat::Follow);
@@ -49,28 +42,15 @@ private:
     {
         if (!Running())
             return;
-        std::optional<int> interval;
-        switch (engine_.State()) {
-        case MediaEngine::PlayState::Playing:
-            interval = playing_;
-            break;
-        case MediaEngine::PlayState::Paused:
-            interval = paused_;
-            break;
-        case MediaEngine::PlayState::Stopped:
-            break;
-        }
-        resting_ = !interval;
-        if (!interval)
+        resting_ = engine_.State() != MediaEngine::PlayState::Playing;
+        if (resting_)
             timer_.stop();
-        else if (!timer_.isActive() || timer_.interval() != *interval)
-            timer_.start(*interval);
+        else if (!timer_.isActive())
+            timer_.start();
     }
 
     QTimer& timer_;
     MediaEngine& engine_;
-    const int playing_;
-    const std::optional<int> paused_;
     bool resting_ = false;
 };
 
@@ -151,10 +131,7 @@ void WireAudio(Form2& form)
         bar->Refresh();
     };
     QObject::connect(&form.Timer1(), &QTimer::timeout, clock, showTime);
-    // Paused, the line cannot change but for what the engine says; a beat a
-    // second still reads the sound output's clock, as the program always
-    // did while paused.
-    auto* timer1 = new Beat(form.Timer1(), kPausedTimeLineInterval, engine, form);
+    auto* timer1 = new Beat(form.Timer1(), engine, form);
     // While Timer1 rests, the time line changes only when the engine says
     // so; it is written then, as a tick would.
     for (auto changed : {&MediaEngine::StateChanged, &MediaEngine::DurationChanged, &MediaEngine::PositionJumped,
@@ -181,7 +158,7 @@ void WireAudio(Form2& form)
     QObject::connect(&timer2, &QTimer::timeout, balanceSpeed, [balanceSpeed] { balanceSpeed->Tick(); });
     // At rest the speed needs no beat of its own: every change that could
     // leave it out of force is an event, after which the loop runs the tick.
-    auto* timer2Rest = new Beat(timer2, std::nullopt, engine, form);
+    auto* timer2Rest = new Beat(timer2, engine, form);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(form.thread())) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, balanceSpeed, [balanceSpeed, timer2Rest] {
             if (timer2Rest->Running())

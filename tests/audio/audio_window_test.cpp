@@ -236,8 +236,7 @@ TEST_F(AudioWindow, Timer1WritesTheTimeLine)
     EXPECT_EQ(h.c().Label15->text(), QStringLiteral(" Remain 2 : 25 Total Time 4.09"));
 
     // Nothing plays: the timers rest after a tick, and the line follows what
-    // the engine says changed; playing wakes them, a pause slows Timer1 to a
-    // beat a second and rests Timer2.
+    // the engine says changed; playing wakes them, a pause rests them again.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !h.form->Timer1().isActive() && !h.form->Timer2().isActive(); }, 2000));
     h.engine.position = 200.4;
     Q_EMIT h.engine.PositionJumped();
@@ -245,15 +244,12 @@ TEST_F(AudioWindow, Timer1WritesTheTimeLine)
     h.engine.open = true;
     h.engine.Play();
     EXPECT_TRUE(h.form->Timer1().isActive());
-    EXPECT_EQ(h.form->Timer1().interval(), 500);
     EXPECT_TRUE(h.form->Timer2().isActive());
     h.engine.Pause();
-    EXPECT_TRUE(h.form->Timer1().isActive());
-    EXPECT_EQ(h.form->Timer1().interval(), 1000);
+    EXPECT_FALSE(h.form->Timer1().isActive());
     EXPECT_FALSE(h.form->Timer2().isActive());
     h.engine.Play();
-    EXPECT_EQ(h.form->Timer1().interval(), 500);
-    EXPECT_TRUE(h.form->Timer2().isActive());
+    EXPECT_TRUE(h.form->Timer1().isActive());
     QLocale::setDefault(QLocale::system());
 }
 
