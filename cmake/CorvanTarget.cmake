@@ -13,10 +13,15 @@ function(corvan_settings target)
   endif()
 endfunction()
 
-# corvan_library(name SOURCES ... DEPS ...): one library of a subsystem folder.
+# corvan_library(name [SHARED] SOURCES ... DEPS ...): one library of a
+# subsystem folder, static unless SHARED.
 function(corvan_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   corvan_settings(${name})

@@ -14,21 +14,6 @@
 
 namespace corvan {
 
-namespace {
-
-// What the module takes from the program rather than bringing its own: the
-// engine's base class, the file paths, the playable-file check and the log.
-// A program is linked from static libraries, which bring in only what the
-// program itself calls; this keeps the module's needs in, whether the program
-// calls them or not.
-[[gnu::used]] void LentToTheModule(const FilePath& path)
-{
-    (void)NamesPlayableFile(path.Absolute());
-    (void)lcEngine();
-}
-
-}  // namespace
-
 QString EngineModule::FileName()
 {
     return QStringLiteral(CORVAN_ENGINE_MODULE_FILE);
