@@ -160,7 +160,7 @@ def main():
             time.sleep(args.idle_seconds)
             idle_after = (switches(corvan.pid), switches(empty.pid))
             idle_elapsed = time.monotonic() - idle_start
-            idle = [wakeups(b, a, idle_elapsed) for b, a in zip(idle_before, idle_after)]
+            idles = [wakeups(b, a, idle_elapsed) for b, a in zip(idle_before, idle_after)]
             empty.terminate()
             geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
                                       env=env, capture_output=True, text=True,
@@ -202,23 +202,22 @@ def main():
             paused, paused_client, paused_busiest = wakeups(paused_before, switches(corvan.pid),
                                                             time.monotonic() - paused_start)
 
-        idle_busiest = idle[0][2]
-        idle = [rate for rate, _, _ in idle]
-        idle_kept = idle[0] - idle[1] <= IDLE_BUDGET
+        (idle, _, idle_busiest), (empty_idle, _, _) = idles
+        idle_kept = idle - empty_idle <= IDLE_BUDGET
         print(f"over {idle_elapsed:.1f} s with nothing playing, mouse away:")
-        print(f"{'corvan-player':30s} {idle[0]:6.2f} wake-ups a second  {idle_busiest}")
-        print(f"{'empty Qt window (reference)':30s} {idle[1]:6.2f} wake-ups a second")
-        print(f"{'difference':30s} {idle[0] - idle[1]:6.2f} | budget {IDLE_BUDGET} a second: "
+        print(f"{'corvan-player':30s} {idle:6.2f} wake-ups a second  {idle_busiest}")
+        print(f"{'empty Qt window (reference)':30s} {empty_idle:6.2f} wake-ups a second")
+        print(f"{'difference':30s} {idle - empty_idle:6.2f} | budget {IDLE_BUDGET} a second: "
               f"{'kept' if idle_kept else 'MISSED'}")
         # Paused, the sound server's client keeps the stream's timing; the
         # budget is the program's own.
         own = paused - paused_client
-        paused_kept = own - idle[1] <= IDLE_BUDGET
+        paused_kept = own - empty_idle <= IDLE_BUDGET
         print(f"then paused after playing, over {args.idle_seconds:.1f} s:")
         print(f"{'corvan-player':30s} {paused:6.2f} wake-ups a second  {paused_busiest}")
         print(f"{'  sound server client thread':30s} {paused_client:6.2f}")
         print(f"{'  its own threads':30s} {own:6.2f}")
-        print(f"{'difference (own threads)':30s} {own - idle[1]:6.2f} | budget {IDLE_BUDGET} a second: "
+        print(f"{'difference (own threads)':30s} {own - empty_idle:6.2f} | budget {IDLE_BUDGET} a second: "
               f"{'kept' if paused_kept else 'MISSED'}")
         share = [(a - b) / 1e9 / elapsed * 100 for a, b in zip(after, before)]
         ratio = share[0] / share[1]

@@ -158,10 +158,10 @@ void WireAudio(Form2& form)
     QObject::connect(&timer2, &QTimer::timeout, balanceSpeed, [balanceSpeed] { balanceSpeed->Tick(); });
     // At rest the speed needs no beat of its own: every change that could
     // leave it out of force is an event, after which the loop runs the tick.
-    auto* timer2Rest = new Beat(timer2, engine, form);
+    auto* timer2Beat = new Beat(timer2, engine, form);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(form.thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, balanceSpeed, [balanceSpeed, timer2Rest] {
-            if (timer2Rest->Running())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, balanceSpeed, [balanceSpeed, timer2Beat] {
+            if (timer2Beat->Running())
                 balanceSpeed->Tick();
         });
     }
